@@ -1,0 +1,227 @@
+#include "engine/backends/headless/HeadlessDriver.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/display/MovieClip.h"
+#include "engine/display/SimpleButton.h"
+#include "engine/display/TextField.h"
+#include "engine/services/Trace.h"
+#include "engine/time/Tween.h"
+
+namespace eng {
+
+HeadlessDriver::HeadlessDriver(double w, double h, uint32_t seed)
+    : clock_(std::make_shared<VirtualClock>()),
+      runtime_(clock_, seed),
+      scope_(runtime_),
+      stage_(std::make_shared<Stage>(w, h)) {}
+
+HeadlessDriver::~HeadlessDriver() {
+    // The tree goes before the runtime whose timers it may hold.
+    stage_->removeChildren();
+    stage_.reset();
+}
+
+void HeadlessDriver::frame() {
+    clock_->advance(stage_->frameIntervalMs());
+    stage_->frame();
+}
+
+void HeadlessDriver::advanceFrames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+}
+
+void HeadlessDriver::advanceMs(double ms) {
+    double end = clock_->nowMs() + ms;
+    while (clock_->nowMs() + 1e-9 < end) frame();
+}
+
+bool HeadlessDriver::idle() const {
+    return !stage_->hasPendingNotices() && !stage_->anyClipPlaying() && runtime_.hasRunningTimers() == false &&
+           const_cast<Runtime&>(runtime_).tweens().empty() && !stage_->lastFrameChanged() &&
+           [&] {
+               for (DisplayObject* o : enterFrameListeners())
+                   if (o->stage() == stage_.get() && o->hasEventListener(events::ENTER_FRAME)) return false;
+               return true;
+           }();
+}
+
+bool HeadlessDriver::runUntilIdle(int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        frame();
+        if (idle()) return true;
+    }
+    trace("driver", "still moving after ", maxFrames, " frames");
+    return false;
+}
+
+void HeadlessDriver::press(double x, double y) {
+    stage_->postPointer(PointerAction::Down, x, y);
+    frame();
+}
+
+void HeadlessDriver::move(double x, double y) {
+    stage_->postPointer(PointerAction::Move, x, y);
+    frame();
+}
+
+void HeadlessDriver::release(double x, double y) {
+    stage_->postPointer(PointerAction::Up, x, y);
+    frame();
+}
+
+void HeadlessDriver::tap(double x, double y) {
+    stage_->postPointer(PointerAction::Move, x, y);
+    stage_->postPointer(PointerAction::Down, x, y);
+    stage_->postPointer(PointerAction::Up, x, y);
+    frame();
+}
+
+namespace {
+DisplayObject* findSuffix(const DisplayObject* o, const std::vector<std::string>& parts) {
+    // Does the path end at o with these names?
+    const DisplayObject* at = o;
+    bool match = true;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!at || at->name() != *it) {
+            match = false;
+            break;
+        }
+        at = at->parent();
+    }
+    if (match) return const_cast<DisplayObject*>(o);
+    if (auto c = o->asContainer())
+        for (auto& ch : c->children())
+            if (auto f = findSuffix(ch.get(), parts)) return f;
+    return nullptr;
+}
+}  // namespace
+
+DisplayObject* HeadlessDriver::findPath(std::string_view path) const {
+    if (auto direct = stage_->find(path)) return direct;
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : path) {
+        if (c == '/') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    if (parts.empty()) return nullptr;
+    for (auto& ch : stage_->children())
+        if (auto f = findSuffix(ch.get(), parts)) return f;
+    return nullptr;
+}
+
+bool HeadlessDriver::reachablePoint(DisplayObject* o, Point& out) {
+    Rect b = o->getBounds(nullptr).intersected({0, 0, stage_->stageWidth(), stage_->stageHeight()});
+    if (b.empty()) return false;
+    auto reaches = [&](Point p) {
+        DisplayObject* t = stage_->targetAt(p);
+        for (DisplayObject* a = t; a; a = a->parent())
+            if (a == o) return true;
+        // A tap on a child of a container that takes its children's taps also counts.
+        for (DisplayObject* a = o; a; a = a->parent())
+            if (a == t && t != stage_.get()) return true;
+        return false;
+    };
+    Point c = b.center();
+    if (reaches(c)) {
+        out = c;
+        return true;
+    }
+    const int n = 9;
+    for (int iy = 0; iy < n; ++iy)
+        for (int ix = 0; ix < n; ++ix) {
+            Point p{b.x + b.width * (ix + 0.5) / n, b.y + b.height * (iy + 0.5) / n};
+            if (reaches(p)) {
+                out = p;
+                return true;
+            }
+        }
+    return false;
+}
+
+bool HeadlessDriver::tapPath(std::string_view path) {
+    DisplayObject* o = findPath(path);
+    if (!o) {
+        trace("driver", "tap: nothing at \"", path, "\"");
+        return false;
+    }
+    Point p;
+    if (!reachablePoint(o, p)) {
+        trace("driver", "tap: \"", path, "\" cannot be reached by the pointer");
+        return false;
+    }
+    tap(p.x, p.y);
+    return true;
+}
+
+void HeadlessDriver::key(Key k, std::function<void(bool)> onDefault) {
+    stage_->postKey(k, std::move(onDefault));
+    frame();
+}
+
+void HeadlessDriver::setActive(bool active) {
+    stage_->postActivation(active);
+    frame();
+}
+
+namespace {
+const char* kindName(DisplayKind k) {
+    switch (k) {
+        case DisplayKind::Object: return "object";
+        case DisplayKind::Container: return "sprite";
+        case DisplayKind::Shape: return "shape";
+        case DisplayKind::Clip: return "clip";
+        case DisplayKind::Button: return "button";
+        case DisplayKind::Text: return "text";
+        case DisplayKind::Art: return "art";
+        case DisplayKind::Stage: return "stage";
+    }
+    return "?";
+}
+
+void describeInto(std::ostringstream& out, const DisplayObject* o, int depth, int maxDepth) {
+    out << std::string(depth * 2, ' ') << kindName(o->kind());
+    if (!o->name().empty()) out << " \"" << o->name() << "\"";
+    auto num = [](double v) {
+        std::ostringstream s;
+        s << std::round(v * 100) / 100;
+        return s.str();
+    };
+    if (o->x() != 0 || o->y() != 0) out << " at " << num(o->x()) << "," << num(o->y());
+    if (o->alpha() != 1) out << " alpha " << num(o->alpha());
+    if (!o->visible()) out << " hidden";
+    if (o->kind() == DisplayKind::Clip) {
+        auto mc = static_cast<const MovieClip*>(o);
+        out << " frame " << mc->currentFrame() << "/" << mc->totalFrames();
+        std::string l = mc->currentLabel();
+        if (!l.empty()) out << " [" << l << "]";
+        out << (mc->isPlaying() && mc->totalFrames() > 1 ? " playing" : "");
+    }
+    if (o->kind() == DisplayKind::Text) {
+        std::string t = static_cast<const TextField*>(o)->text();
+        if (t.size() > 60) t = t.substr(0, 57) + "...";
+        for (auto& c : t)
+            if (c == '\n') c = ' ';
+        out << " \"" << t << "\"";
+    }
+    out << "\n";
+    if (depth >= maxDepth) return;
+    if (auto c = o->asContainer())
+        for (auto& ch : c->children()) describeInto(out, ch.get(), depth + 1, maxDepth);
+}
+}  // namespace
+
+std::string HeadlessDriver::describe(const DisplayObject* from, int maxDepth) const {
+    std::ostringstream out;
+    describeInto(out, from ? from : stage_.get(), 0, maxDepth);
+    return out.str();
+}
+
+}  // namespace eng
