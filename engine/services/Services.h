@@ -1,0 +1,52 @@
+#pragma once
+// The platform services a running game uses, installed by the program (or a test) before the
+// game starts. Each has a quiet stand-in, so nothing crashes when a backend is missing: no
+// sound, stores in memory, no network, no browser.
+#include <memory>
+#include <string>
+
+#include "engine/services/Audio.h"
+#include "engine/services/Http.h"
+#include "engine/services/Store.h"
+
+namespace eng {
+
+// Opening a web page in the user's browser.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    // Answers whether the page was handed to a browser. Only http and https are opened.
+    virtual bool open(const std::string& url) = 0;
+};
+
+// The running application as the platform sees it.
+class Application {
+public:
+    virtual ~Application() = default;
+    // "Desktop" for an installed desktop program, "PlugIn" for a browser, "Mobile" on phones.
+    virtual std::string playerType() const { return "Desktop"; }
+    // Whether the platform lets the game quit itself.
+    virtual bool canQuit() const { return true; }
+    virtual void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Whether the screen is operated by finger.
+    virtual bool touchScreen() const { return false; }
+
+private:
+    bool quitRequested_ = false;
+};
+
+struct Services {
+    std::shared_ptr<AudioService> audio;
+    std::shared_ptr<StoreService> stores;
+    std::shared_ptr<HttpService> http;
+    std::shared_ptr<UrlOpener> urls;
+    std::shared_ptr<Application> app;
+};
+
+// The installed services; missing ones answer their stand-ins.
+Services& services();
+// Installs a set; empty members get stand-ins. Answers the previous set.
+Services installServices(Services s);
+
+}  // namespace eng
