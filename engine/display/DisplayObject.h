@@ -60,6 +60,10 @@ public:
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
+    // The authored symbol this object is an instance of ("NavigateButton"), empty for objects
+    // made by code.
+    const std::string& className() const { return className_; }
+    void setClassName(std::string n) { className_ = std::move(n); }
 
     double x() const { return x_; }
     double y() const { return y_; }
@@ -149,6 +153,7 @@ protected:
 
 private:
     std::string name_;
+    std::string className_;
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, alpha_ = 1;
     bool visible_ = true;
     bool mouseEnabled_ = true;

@@ -1,0 +1,100 @@
+#include "game/Main.h"
+
+#include "engine/services/Services.h"
+#include "game/constants/Game.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/SceneManager.h"
+#include "game/managers/TextContentManager.h"
+#include "game/managers/VoiceManager.h"
+#include "game/scenes/LoadScene.h"
+#include "game/utils/MusicClip.h"
+#include "game/utils/SoundManager.h"
+#include "game/utils/SoundType.h"
+
+namespace game {
+
+Main* Game::MainApp = nullptr;
+
+Main::Main() {
+    setName("main");
+    addedConn_ = addEventListener(eng::events::ADDED_TO_STAGE, [this](eng::Event& e) {
+        if (e.target == this) onAdd();
+    });
+}
+
+Main::~Main() {
+    if (Game::MainApp == this) Game::MainApp = nullptr;
+}
+
+void Main::onAdd() {
+    addedConn_.disconnect();
+    reset();
+    initGame();
+}
+
+void Main::reset() {
+    GameStatus::reset();
+    SceneManager::reset();
+    VoiceManager::reset();
+}
+
+void Main::initGame() {
+    Game::initMainApp(this);
+    TextContentManager::reset();
+    VoiceManager::getInstance().create();
+    createSubtitle();
+    createSceneStage();
+    createItemStage();
+    registerSounds();
+    // Bottom to top, above the mask: the backdrop, the scenes, the item bar, the subtitles.
+    backdrop_ = std::make_shared<eng::Shape>();
+    backdrop_->graphics().fillRect(0, 0, Game::STAGE_WIDTH, Game::STAGE_HEIGHT, 0x000000);
+    addChild(backdrop_);
+    addChild(sceneStage_);
+    addChild(itemStage_);
+    addChild(subtitle_);
+}
+
+void Main::createSubtitle() {
+    subtitle_ = std::make_shared<eng::Sprite>();
+    subtitle_->setName("subtitle");
+    subtitle_->setPosition(Game::STAGE_WIDTH / 2, Game::STAGE_HEIGHT);
+    TextContentManager::getInstance().init(subtitle_.get());
+}
+
+void Main::createSceneStage() {
+    sceneStage_ = std::make_shared<eng::Sprite>();
+    sceneStage_->setName("scenes");
+    // The loader goes on directly; its clip plays its intro by itself.
+    sceneStage_->addChild(std::make_shared<LoadScene>());
+    sceneMask_ = std::make_shared<eng::Shape>();
+    sceneMask_->setName("sceneMask");
+    sceneMask_->graphics().fillRect(0, 0, Game::STAGE_WIDTH, Game::STAGE_HEIGHT, 0x000000);
+    addChild(sceneMask_);
+    sceneStage_->setMask(sceneMask_);
+}
+
+void Main::createItemStage() {
+    itemStage_ = std::make_shared<eng::Sprite>();
+    itemStage_->setName("items");
+}
+
+void Main::registerSounds() {
+    auto& sm = SoundManager::getInstance();
+    auto self = std::dynamic_pointer_cast<SoundSource>(weak_from_this().lock());
+    sm.registerSound(self, "application", false, true, 1);
+    const std::pair<const char*, const char*> loops[] = {
+        {"StartSound", "start"}, {"SceneSound01", "house"}, {"EndingSound", "credit"}};
+    for (auto& [clip, id] : loops) {
+        auto music = std::make_shared<MusicClip>(clip);
+        music_.push_back(music);
+        sm.registerSound(music, id, false, true, 1, "application");
+    }
+    sm.fade("application", -1, 1);
+}
+
+double Main::soundVolume() const { return volume_; }
+void Main::setSoundVolume(double v) { volume_ = eng::clampVolume(v); }
+std::string Main::soundKind() const { return SoundType::DISPLAY_OBJECT; }
+
+}  // namespace game

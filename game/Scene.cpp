@@ -1,0 +1,96 @@
+#include "game/Scene.h"
+
+#include "engine/services/Trace.h"
+#include "game/events/VelmontEvent.h"
+#include "game/managers/GameStatus.h"
+
+namespace game {
+
+Scene::Scene(std::string roomId) : roomId_(std::move(roomId)) {
+    GameStatus::getInstance().set("currentSceneRoomId", roomId_);
+    addedConn_ = addEventListener(eng::events::ADDED_TO_STAGE, [this](eng::Event& e) {
+        if (e.target == this) addedHandler();
+    });
+}
+
+Scene::~Scene() = default;
+
+void Scene::addedHandler() {
+    addedConn_.disconnect();
+    removedConn_ = addEventListener(eng::events::REMOVED_FROM_STAGE, [this](eng::Event& e) {
+        if (e.target == this) removedHandler();
+    });
+}
+
+void Scene::removedHandler() {
+    removedConn_.disconnect();
+    introConn_.disconnect();
+    outroConn_.disconnect();
+    if (mainMovie_) {
+        removeChild(mainMovie_.get());
+        mainMovie_.reset();
+    }
+}
+
+void Scene::initScene(const std::string& id, eng::MovieClipPtr clip) {
+    id_ = id;
+    mainMovie_ = std::move(clip);
+    if (!mainMovie_) mainMovie_ = std::make_shared<eng::MovieClip>();
+    introConn_ = mainMovie_->addEventListener("FINISHED_INTRO", [this](eng::Event& e) {
+        if (e.target == mainMovie_.get()) introFinished();
+    });
+    outroConn_ = mainMovie_->addEventListener("FINISHED_OUTRO", [this](eng::Event& e) {
+        if (e.target == mainMovie_.get()) outroFinished();
+    });
+    addChild(mainMovie_);
+    initButtons();
+}
+
+void Scene::playIntro(const std::string& inId) {
+    if (!mainMovie_) return;
+    setMouseChildren(false);
+    mainMovie_->gotoAndPlay("INTRO" + inId);
+}
+
+void Scene::playOutro(const std::string& outId) {
+    if (!mainMovie_) return;
+    setMouseChildren(false);
+    std::string label = "OUTRO" + outId;
+    if (mainMovie_->hasLabel(label)) mainMovie_->gotoAndPlay(label);
+    else mainMovie_->gotoAndPlay(17);  // every room's frame 17 lies inside its first outro
+}
+
+void Scene::introFinished() {
+    VelmontEvent e(VelmontEvent::SCENE_IN);
+    dispatchEvent(e);
+    setMouseChildren(true);
+}
+
+void Scene::outroFinished() {
+    VelmontEvent e(VelmontEvent::SCENE_OUT);
+    dispatchEvent(e);
+}
+
+eng::SimpleButton* Scene::getBtn(const std::string& name) const {
+    return mainMovie_ ? dynamic_cast<eng::SimpleButton*>(mainMovie_->getChildByName(name)) : nullptr;
+}
+
+eng::MovieClip* Scene::getClip(const std::string& name) const {
+    return mainMovie_ ? dynamic_cast<eng::MovieClip*>(mainMovie_->getChildByName(name)) : nullptr;
+}
+
+eng::DisplayObject* Scene::getDisplayItem(const std::string& name) const {
+    auto bg = mainMovie_ ? mainMovie_->getChildByName("bg") : nullptr;
+    auto c = bg ? bg->asContainer() : nullptr;
+    return c ? c->getChildByName(name) : nullptr;
+}
+
+eng::SimpleButton* Scene::getItemBtn(const std::string& name) const {
+    return dynamic_cast<eng::SimpleButton*>(getDisplayItem(name));
+}
+
+eng::MovieClip* Scene::getItem(const std::string& name) const {
+    return dynamic_cast<eng::MovieClip*>(getDisplayItem(name));
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+// A screen of the game: it owns one authored clip and drives it through intro and outro
+// segments that the clip announces with "FINISHED_INTRO" and "FINISHED_OUTRO".
+#include <memory>
+#include <string>
+
+#include "engine/display/MovieClip.h"
+#include "engine/display/SimpleButton.h"
+
+namespace game {
+
+class Scene : public eng::Sprite {
+public:
+    explicit Scene(std::string roomId = {});
+    ~Scene() override;
+
+    const std::string& id() const { return id_; }
+    const std::string& roomId() const { return roomId_; }
+    const eng::MovieClipPtr& mainMovie() const { return mainMovie_; }
+    // The class's name with its folder ("scenes::LoadScene"), recorded so that a saved game
+    // can build the same screen again.
+    virtual std::string qualifiedName() const = 0;
+
+    virtual void playIntro(const std::string& inId = {});
+    virtual void playOutro(const std::string& outId = {});
+
+    // Children of the main clip, and of its "bg" child; absent when there is none.
+    eng::SimpleButton* getBtn(const std::string& name) const;
+    eng::MovieClip* getClip(const std::string& name) const;
+    eng::DisplayObject* getDisplayItem(const std::string& name) const;
+    eng::SimpleButton* getItemBtn(const std::string& name) const;
+    eng::MovieClip* getItem(const std::string& name) const;
+
+    // Called by the scene manager around a change, and by the item bar around its overlay.
+    virtual void hideArrows() {}
+    virtual void showArrows() {}
+
+protected:
+    // Every concrete screen calls it once from its constructor.
+    void initScene(const std::string& id, eng::MovieClipPtr clip);
+    virtual void initButtons() {}
+    virtual void addedHandler();
+    virtual void removedHandler();
+    virtual void introFinished();
+    virtual void outroFinished();
+
+    std::string id_;
+    std::string roomId_;
+    eng::MovieClipPtr mainMovie_;
+
+private:
+    eng::ScopedConnection addedConn_, removedConn_, introConn_, outroConn_;
+};
+
+using ScenePtr = std::shared_ptr<Scene>;
+
+}  // namespace game

@@ -1,0 +1,79 @@
+#pragma once
+// The progress record of one game: an open set of named progress fields, all saved, and the
+// fixed members that are never saved.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace game {
+
+// One progress value: unset, a boolean, a number, a text or a list of values.
+class StatusValue {
+public:
+    using List = std::vector<StatusValue>;
+    StatusValue() = default;
+    StatusValue(bool b) : v_(b) {}                       // NOLINT: implicit on purpose
+    StatusValue(double d) : v_(d) {}                     // NOLINT
+    StatusValue(int i) : v_(double(i)) {}                // NOLINT
+    StatusValue(std::string s) : v_(std::move(s)) {}     // NOLINT
+    StatusValue(const char* s) : v_(std::string(s)) {}   // NOLINT
+    StatusValue(List l) : v_(std::move(l)) {}            // NOLINT
+
+    bool isUnset() const { return v_.index() == 0; }
+    bool isBool() const { return v_.index() == 1; }
+    bool isNumber() const { return v_.index() == 2; }
+    bool isText() const { return v_.index() == 3; }
+    bool isList() const { return v_.index() == 4; }
+
+    // Typed reads: unset (and any other kind) reads as false, 0, empty.
+    bool asBool() const { return isBool() && std::get<bool>(v_); }
+    double asNumber() const { return isNumber() ? std::get<double>(v_) : 0; }
+    std::string asText() const { return isText() ? std::get<std::string>(v_) : std::string(); }
+    const List& asList() const {
+        static const List empty;
+        return isList() ? std::get<List>(v_) : empty;
+    }
+    bool operator==(const StatusValue&) const = default;
+
+private:
+    std::variant<std::monostate, bool, double, std::string, List> v_;
+};
+
+class GameStatus {
+public:
+    static GameStatus& getInstance();
+    static void reset();
+
+    // Progress fields by name, in the order they were first written.
+    const StatusValue& get(std::string_view name) const;
+    void set(std::string_view name, StatusValue value);
+    bool has(std::string_view name) const;
+    bool getBool(std::string_view name) const { return get(name).asBool(); }
+    double getNumber(std::string_view name) const { return get(name).asNumber(); }
+    std::string getText(std::string_view name) const { return get(name).asText(); }
+    const std::vector<std::pair<std::string, StatusValue>>& fields() const { return fields_; }
+
+    // Fixed members, never saved.
+    bool isGameStated = false;
+    std::string language = "cn";
+    // The remote information: one text per language ("cn", "en").
+    std::vector<std::pair<std::string, std::string>> infoTexts;
+    std::string info() const;
+    // Whether the screen is operated by finger; once true it stays true.
+    bool isTouch();
+
+    // The six-digit password printed on the note.
+    std::string pswdOnPaper() const { return getText("pswdOnPaper"); }
+
+private:
+    GameStatus();
+    void initPswd();
+
+    std::vector<std::pair<std::string, StatusValue>> fields_;
+    bool touchFound_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,179 @@
+#include "game/managers/TextContentManager.h"
+
+#include "engine/content/ClipLibrary.h"
+#include "engine/display/TextField.h"
+#include "engine/services/Services.h"
+#include "engine/services/Trace.h"
+#include "engine/services/Xml.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/VoiceManager.h"
+#include "game/utils/SoundManager.h"
+
+namespace game {
+
+namespace {
+std::unique_ptr<TextContentManager>& instance() {
+    static std::unique_ptr<TextContentManager> p;
+    return p;
+}
+}  // namespace
+
+TextContentManager& TextContentManager::getInstance() {
+    if (!instance()) instance().reset(new TextContentManager());
+    return *instance();
+}
+
+void TextContentManager::reset() { instance().reset(); }
+
+std::string replacePlaceholder(std::string text, std::string_view placeholder, std::string_view value) {
+    if (placeholder.empty()) return text;
+    size_t at = 0;
+    while ((at = text.find(placeholder, at)) != std::string::npos) {
+        text.replace(at, placeholder.size(), value);
+        at += value.size();
+    }
+    return text;
+}
+
+void TextContentManager::build() {
+    if (built_) return;
+    built_ = true;
+    std::string all = "<?xml version='1.0' encoding='utf-8'?><main>";
+    all += catalogues::subtitleClass;
+    all += catalogues::itemClass;
+    all += catalogues::labelClass;
+    all += catalogues::bookClass;
+    all += "</main>";
+    std::string error;
+    if (!eng::parseXml(doc_, all, &error, "text catalogues")) eng::trace("text", "catalogues unreadable: ", error);
+}
+
+void TextContentManager::init(eng::DisplayObjectContainer* subtitleStage) {
+    subtitleStage_ = subtitleStage;
+    stageKeep_ = subtitleStage ? subtitleStage->weak_from_this() : std::weak_ptr<eng::DisplayObject>{};
+    build();
+    timer_ = std::make_unique<eng::Timer>(100, 1);
+    timerConn_ = timer_->addEventListener(eng::events::TIMER_COMPLETE, [this](eng::Event&) { timerComplete(); });
+}
+
+const pugi::xml_document& TextContentManager::getSubtitleXMLList() {
+    build();
+    return doc_;
+}
+
+std::string TextContentManager::entryText(pugi::xml_node entry) const {
+    if (!entry) return {};
+    pugi::xml_node lang = entry.child(GameStatus::getInstance().language.c_str());
+    if (!lang) return {};
+    return eng::xmlText(lang);
+}
+
+std::string TextContentManager::getLabel(std::string_view key) {
+    return entryText(xmllist().child("labels").child(std::string(key).c_str()));
+}
+
+std::string TextContentManager::getDiaSubtitle(std::string_view key) {
+    return entryText(xmllist().child("subtitle").child("dia").child(std::string(key).c_str()));
+}
+
+std::string TextContentManager::getMovieText(std::string_view key) {
+    return entryText(xmllist().child("subtitle").child("movie").child(std::string(key).c_str()));
+}
+
+std::string TextContentManager::getItemName(std::string_view key) {
+    auto items = xmllist().child("items");
+    size_t caret = key.find('^');
+    if (caret == std::string_view::npos) return entryText(items.child(std::string(key).c_str()));
+    std::string_view first = key.substr(0, caret);
+    std::string_view rest = key.substr(caret + 1);
+    std::string_view second = rest.substr(0, rest.find('^'));
+    std::string text = entryText(items.child("combine"));
+    text = replacePlaceholder(text, "{a}", getItemName(first));
+    return replacePlaceholder(text, "{b}", getItemName(second));
+}
+
+void TextContentManager::updateDiaSubtitle(const std::string& key, bool autoHide) {
+    if (key == "unlock_door") {
+        // A new instance each time, neither kept nor stopped, at the master volume.
+        auto master = SoundManager::getInstance().getSoundById("application");
+        auto ref = master ? master->getRef() : nullptr;
+        eng::services().audio->load("opendoor")->play(0, ref ? ref->soundVolume() : 1.0);
+    }
+    updatePlaneSubtitle(getDiaSubtitle(key), autoHide);
+    VoiceManager::getInstance().playVoice(key);
+}
+
+void TextContentManager::updateItemSubtitle(const std::string& itemKey) {
+    updatePlaneSubtitle(getItemName(itemKey), false);
+}
+
+void TextContentManager::updatePlaneSubtitle(const std::string& text, bool autoHide) {
+    removeSubtitles();
+    if (!text.empty()) createNewSubtitle(text, autoHide);
+}
+
+void TextContentManager::removeSubtitles() {
+    if (subtitleStage_ && !stageKeep_.expired()) {
+        lines_.clear();  // stops listening to every line
+        while (subtitleStage_->numChildren() > 0) subtitleStage_->removeChildAt(subtitleStage_->numChildren() - 1);
+    }
+    if (timer_) timer_->reset();
+}
+
+void TextContentManager::createNewSubtitle(const std::string& text, bool autoHide) {
+    if (!subtitleStage_ || stageKeep_.expired()) return;
+    auto clip = eng::ClipLibrary::shared().createClip("AssetSubtitle");
+    auto holder = clip->findAs<eng::DisplayObjectContainer>("tf");
+    auto tf = holder ? dynamic_cast<eng::TextField*>(holder->getChildByName("tf")) : nullptr;
+    auto bg = holder ? holder->getChildByName("bg") : nullptr;
+    if (tf) {
+        tf->setHtmlText(text);
+        tf->setX(-tf->textWidth() / 2);
+        tf->setHeight(tf->textHeight() + 5);
+        if (bg) bg->setHeight(tf->height() + 15);
+        tf->setY(-tf->height() - 5);
+        tf->setCacheAsBitmap(true);
+    } else {
+        eng::trace("text", "AssetSubtitle has no text field tf/tf");
+    }
+    clip->gotoAndPlay("UP");
+    std::weak_ptr<eng::MovieClip> weak = clip;
+    eng::ScopedConnection done = clip->addEventListener("FINISHED_OUTRO", [this, weak](eng::Event&) {
+        auto line = weak.lock();
+        if (!line) return;
+        for (auto it = lines_.begin(); it != lines_.end(); ++it)
+            if (it->first.lock() == line) {
+                lines_.erase(it);  // stops listening to it
+                break;
+            }
+        if (line->parent()) line->parent()->removeChild(line.get());
+    });
+    lines_.emplace_back(weak, std::move(done));
+    subtitleStage_->addChild(clip);
+    currentSubtitle_ = clip;
+    if (autoHide && timer_) {
+        size_t n = eng::RichText::parse(text).displayedLength();
+        bool cn = GameStatus::getInstance().language == "cn";
+        timer_->setDelay(1000.0 + double(n) * (cn ? 100.0 : 60.0));
+        timer_->start();
+    }
+}
+
+void TextContentManager::timerComplete() {
+    if (timer_) timer_->reset();
+    if (auto line = currentSubtitle_.lock()) {
+        line->stop();
+        line->gotoAndPlay("DOWN");
+        currentSubtitle_.reset();
+    }
+}
+
+std::string TextContentManager::shownText() const {
+    if (!subtitleStage_ || stageKeep_.expired() || subtitleStage_->numChildren() == 0) return {};
+    auto line = subtitleStage_->getChildAt(subtitleStage_->numChildren() - 1);
+    auto c = line->asContainer();
+    auto tf = c ? dynamic_cast<eng::TextField*>(c->find("tf/tf")) : nullptr;
+    return tf ? tf->text() : std::string();
+}
+
+}  // namespace game

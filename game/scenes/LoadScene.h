@@ -1,0 +1,29 @@
+#pragma once
+// The loader: the first screen after start-up and the screen every restart returns to. The
+// player picks Chinese or English here; building it begins a fresh game state.
+#include "game/Scene.h"
+
+namespace game {
+
+class LoadScene : public Scene {
+public:
+    static constexpr const char* kQualifiedName = "scenes::LoadScene";
+    LoadScene();
+    std::string qualifiedName() const override { return kQualifiedName; }
+
+    eng::SimpleButton* cnBtn() const { return cnBtn_; }
+    eng::SimpleButton* enBtn() const { return enBtn_; }
+
+protected:
+    void initButtons() override;
+    void introFinished() override;
+    void removedHandler() override;
+
+private:
+    void languageChosen(const char* language);
+    eng::SimpleButton* cnBtn_ = nullptr;
+    eng::SimpleButton* enBtn_ = nullptr;
+    eng::Connections buttons_;
+};
+
+}  // namespace game

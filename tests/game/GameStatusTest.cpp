@@ -1,0 +1,107 @@
+// The progress record: its defaults, its open set of fields and its paper password.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "GameHarness.h"
+
+using game::GameStatus;
+using game::StatusValue;
+
+namespace {
+
+TEST(GameStatus, FreshRecordDefaults) {
+    harness::GameServices services;
+    auto& s = GameStatus::getInstance();
+    const std::pair<const char*, StatusValue> defaults[] = {
+        {"isExtraMode", false},     {"isHook", false},          {"isHouseDoorUnlock", false},
+        {"isFrontDoorUnlock", false}, {"isFrontDoorBroken", false}, {"isDogOut", false},
+        {"isDogDown", false},       {"isKichenUnlock", false},  {"isSilverUnlock", false},
+        {"isLighter1", false},      {"isKey0", false},          {"isKey6", false},
+        {"isKey7", false},          {"isUnlock0", false},       {"isUnlock6", false},
+        {"isUnlock7", false},       {"isSilverKey", false},     {"isKichenBroken", false},
+        {"isKichenBright", false},  {"isWine", false},          {"isPlate", false},
+        {"isPlaneOnTree", true},    {"isPlaneOnGround", false}, {"isHiddenShown", false},
+        {"isCup", false},           {"isWater", false},         {"isAttacked", false},
+        {"isWakeUp", false},        {"isDeadMan", false},       {"isBox", false},
+        {"isDiary", false},         {"isMirrorDown", false},    {"isMirrorLightOn", true},
+        {"isSlotShown", false},     {"isStoneManIn", false},    {"isStoneMan", false},
+        {"keyArray", StatusValue::List(7)}, {"isMirrorOpen", false}, {"isFolder", false},
+        {"isOldGuyShown", false},   {"isOldGuyOnBed", false},   {"isWaterUsed", false},
+        {"isFolderUsed", false},    {"isWire", false},          {"isWireUsed", false},
+        {"isReadyEnding", false},   {"isWaterRequest", false},  {"isFolderRequest", false},
+        {"gameTime", 0},            {"gameStartTime", 0},       {"saveTime", 0},
+    };
+    for (auto& [name, value] : defaults) {
+        EXPECT_TRUE(s.has(name)) << name;
+        EXPECT_EQ(s.get(name), value) << name;
+    }
+    // Every boolean progress field is false but the two that start true.
+    for (auto& [name, value] : s.fields()) {
+        if (value.isBool() && name != "isPlaneOnTree" && name != "isMirrorLightOn") {
+            EXPECT_FALSE(value.asBool()) << name;
+        }
+    }
+    for (int i = 1; i <= 5; ++i) EXPECT_FALSE(s.getBool("isKey" + std::to_string(i)));
+    // Fields written later are absent until then, and unset reads as false or empty.
+    for (const char* later : {"currentSceneId", "currentSceneInId", "selectedKey", "isPart2", "pswdOnCard"}) {
+        EXPECT_FALSE(s.has(later)) << later;
+        EXPECT_FALSE(s.getBool(later));
+        EXPECT_EQ(s.getText(later), "");
+    }
+    EXPECT_FALSE(s.isGameStated);
+    EXPECT_EQ(s.language, "cn");
+    EXPECT_EQ(s.info(), "");
+    EXPECT_FALSE(s.isTouch());
+}
+
+TEST(GameStatus, PaperPasswordIsSixDigitsFreshPerRecordAndKeepsLeadingZeros) {
+    harness::GameServices services;
+    eng::HeadlessDriver d(600, 400, 12345);
+    std::set<std::string> seen;
+    bool leadingZero = false;
+    for (int i = 0; i < 200; ++i) {
+        GameStatus::reset();
+        std::string p = GameStatus::getInstance().pswdOnPaper();
+        ASSERT_EQ(p.size(), 6u);
+        for (char c : p) ASSERT_TRUE(c >= '0' && c <= '9');
+        leadingZero |= p[0] == '0';
+        seen.insert(p);
+    }
+    EXPECT_GT(seen.size(), 190u);
+    EXPECT_TRUE(leadingZero);
+}
+
+TEST(GameStatus, ResetGivesAFreshRecordAndWritesKeepOrder) {
+    harness::GameServices services;
+    auto& s = GameStatus::getInstance();
+    s.set("isHook", true);
+    s.set("selectedKey", 3);
+    s.language = "en";
+    s.isGameStated = true;
+    EXPECT_EQ(s.fields().back().first, "selectedKey");
+    EXPECT_EQ(s.getNumber("selectedKey"), 3);
+    GameStatus::reset();
+    auto& fresh = GameStatus::getInstance();
+    EXPECT_FALSE(fresh.getBool("isHook"));
+    EXPECT_FALSE(fresh.has("selectedKey"));
+    EXPECT_EQ(fresh.language, "cn");
+    EXPECT_FALSE(fresh.isGameStated);
+    EXPECT_EQ(fresh.fields().front().first, "isExtraMode");
+}
+
+TEST(GameStatus, KeyArraySlotsStartEmptyAndEmptiedSlotsReadEmpty) {
+    harness::GameServices services;
+    auto& s = GameStatus::getInstance();
+    auto slots = s.get("keyArray").asList();
+    ASSERT_EQ(slots.size(), 7u);
+    for (auto& v : slots) EXPECT_TRUE(v.isUnset());
+    slots[2] = 5;
+    s.set("keyArray", slots);
+    EXPECT_EQ(s.get("keyArray").asList()[2].asNumber(), 5);
+    slots[2] = StatusValue();
+    s.set("keyArray", slots);
+    EXPECT_TRUE(s.get("keyArray").asList()[2].isUnset());
+}
+
+}  // namespace
