@@ -1,0 +1,13 @@
+#pragma once
+// Script steps that read the game: the current scene, the subtitle line, the progress
+// fields, and screenshots.
+#include <string>
+
+#include "engine/backends/headless/ScriptRunner.h"
+
+namespace app {
+
+// outDir: where "screenshot NAME" writes NAME (a relative name; ".png" is added if missing).
+void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const std::string& outDir);
+
+}  // namespace app

@@ -1,0 +1,181 @@
+// The game's program: a window with SDL, or headless with a script of steps.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/Demo.h"
+#include "app/GameSteps.h"
+#include "engine/backends/desktop/CurlHttpService.h"
+#include "engine/backends/desktop/FileStoreService.h"
+#include "engine/backends/headless/HeadlessDriver.h"
+#include "engine/backends/headless/HeadlessRenderer.h"
+#include "engine/backends/headless/ScriptRunner.h"
+#include "engine/backends/headless/SilentAudioService.h"
+#include "engine/content/ClipLibrary.h"
+#include "engine/services/Services.h"
+#include "engine/services/Trace.h"
+#include "game/Main.h"
+#ifdef DH_HAVE_SDL
+#include "engine/backends/sdl/SdlAudioService.h"
+#include "engine/backends/sdl/SdlWindow.h"
+#endif
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    bool demo = false;
+    std::string script;
+    std::string outDir = "out";
+    std::string dataDir;
+};
+
+void usage() {
+    std::puts(
+        "usage: doctors-house [options]\n"
+        "  (no options)      play the game in a window\n"
+        "  --demo            show the runtime demo instead of the game\n"
+        "  --headless        run without a window; with --script, play the steps of a script\n"
+        "                    (without one, the demo or the game's first seconds are written as PNG)\n"
+        "  --script FILE     the steps to play headless ('-' reads standard input); see README\n"
+        "  --out DIR         where headless screenshots go (default: out)\n"
+        "  --data DIR        where saved games are kept (default: the user's data folder;\n"
+        "                    headless runs keep them in memory unless this is given)\n"
+        "  --help            this text");
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "doctors-house: %s needs a value\n", a.c_str());
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--demo") o.demo = true;
+        else if (a == "--script") { if (!value(o.script)) return false; }
+        else if (a == "--out") { if (!value(o.outDir)) return false; }
+        else if (a == "--data") { if (!value(o.dataDir)) return false; }
+        else if (a == "--help" || a == "-h") { usage(); std::exit(0); }
+        else {
+            std::fprintf(stderr, "doctors-house: unknown option %s (try --help)\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<eng::StoreService> stores(const Options& o, bool headless) {
+    if (!o.dataDir.empty()) return std::make_shared<eng::FileStoreService>(o.dataDir);
+    if (headless) return std::make_shared<eng::MemoryStoreService>();
+    return std::make_shared<eng::FileStoreService>(eng::FileStoreService::defaultDirectory());
+}
+
+// Network polling and the audio backend's own work, at the start of every frame.
+void pollServices(eng::Stage& stage) {
+    stage.addFrameSource([] {
+        eng::services().http->poll();
+        eng::services().audio->update();
+    });
+}
+
+int runHeadless(const Options& o) {
+    eng::Services s;
+    s.audio = std::make_shared<eng::SilentAudioService>(eng::ClipLibrary::contentDirectory().string());
+    s.stores = stores(o, true);
+    s.http = std::make_shared<eng::CurlHttpService>();
+    eng::installServices(s);
+    eng::installPangoMeasurer();  // text laid out as it is drawn in screenshots
+
+    eng::HeadlessDriver driver;
+    pollServices(driver.stage());
+    std::shared_ptr<game::Main> root;
+    if (o.demo) {
+        app::buildDemo(driver.stage());
+    } else {
+        root = std::make_shared<game::Main>();
+        driver.stage().addChild(root);
+    }
+    eng::ScriptRunner runner(driver);
+    app::addGameSteps(runner, driver, o.outDir);
+
+    bool ok = true;
+    if (o.script.empty()) {
+        // No script: let the first screen settle and write it.
+        driver.runUntilIdle(24 * 10);
+        ok = runner.runLine(o.demo ? "screenshot demo" : "screenshot start", std::cout);
+    } else if (o.script == "-") {
+        ok = runner.run(std::cin, std::cout);
+    } else {
+        std::ifstream in(o.script);
+        if (!in) {
+            std::fprintf(stderr, "doctors-house: cannot read %s\n", o.script.c_str());
+            return 2;
+        }
+        ok = runner.run(in, std::cout);
+    }
+    driver.stage().removeChildren();
+    return ok ? 0 : 1;
+}
+
+int runWindow(const Options& o) {
+#ifdef DH_HAVE_SDL
+    eng::SdlWindow window;
+    if (!window.open("Doctor's House", 1200, 800)) {
+        std::fprintf(stderr,
+                     "doctors-house: no display to open a window on.\n"
+                     "  Run headless instead, which writes screenshots:  doctors-house --headless%s\n",
+                     o.demo ? " --demo" : "");
+        return 2;
+    }
+    eng::Services s;
+    s.audio = std::make_shared<eng::SdlAudioService>(eng::ClipLibrary::contentDirectory().string());
+    s.stores = stores(o, false);
+    s.http = std::make_shared<eng::CurlHttpService>();
+    struct Browser : eng::UrlOpener {
+        bool open(const std::string& url) override { return eng::SdlWindow::openUrl(url); }
+    };
+    s.urls = std::make_shared<Browser>();
+    auto app = std::make_shared<eng::Application>();
+    s.app = app;
+    eng::installServices(s);
+    eng::installPangoMeasurer();
+
+    eng::Runtime runtime;
+    eng::RuntimeScope scope(runtime);
+    auto stage = std::make_shared<eng::Stage>(600, 400);
+    stage->setRenderer(&window);
+    pollServices(*stage);
+    std::shared_ptr<game::Main> root;
+    if (o.demo) {
+        app::buildDemo(*stage);
+    } else {
+        root = std::make_shared<game::Main>();
+        stage->addChild(root);
+    }
+    window.run(*stage, [&] { return !app->quitRequested(); });
+    stage->setRenderer(nullptr);
+    stage->removeChildren();
+    return 0;
+#else
+    (void)o;
+    std::fprintf(stderr, "doctors-house: built without a window; run it with --headless\n");
+    return 2;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) return 2;
+    return o.headless ? runHeadless(o) : runWindow(o);
+}
