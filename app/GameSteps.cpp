@@ -55,6 +55,13 @@ void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const 
         }
         return true;
     });
+    runner.addCommand("say", "say KEY [cn|en]", [](const Args& a, std::ostream& out) {
+        if (a.size() < 2) return false;
+        if (a.size() > 2) game::GameStatus::getInstance().language = a[2];
+        game::TextContentManager::getInstance().updateDiaSubtitle(a[1]);
+        out << "say: \"" << game::TextContentManager::getInstance().shownText() << "\"\n";
+        return true;
+    });
     runner.addCommand("flags", "flags [NAME...]", [](const Args& a, std::ostream& out) {
         auto& s = game::GameStatus::getInstance();
         out << "language: " << s.language << ", game started: " << (s.isGameStated ? "yes" : "no") << "\n";
