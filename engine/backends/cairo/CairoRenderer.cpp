@@ -1,0 +1,412 @@
+#include "engine/backends/cairo/CairoRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/display/Art.h"
+#include "engine/display/SimpleButton.h"
+#include "engine/display/TextField.h"
+#include "engine/services/Trace.h"
+
+namespace eng {
+
+namespace {
+
+constexpr double kTextSlack = 2;    // stage units that glyphs may overhang a text box by
+constexpr int kMaxTextBitmap = 4096;  // pixels across or down; larger fields draw directly
+constexpr int kMaxOutput = 16384;
+
+cairo_matrix_t toCairo(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
+
+void setMatrix(cairo_t* cr, const Matrix& m) {
+    cairo_matrix_t cm = toCairo(m);
+    cairo_set_matrix(cr, &cm);
+}
+
+void setColor(cairo_t* cr, uint32_t rgb, double alpha) {
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
+                          alpha);
+}
+
+double clampAlpha(double a) { return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 0.0; }
+
+// Pixels per unit along the matrix's x and y axes.
+double scaleOfX(const Matrix& m) { return std::hypot(m.a, m.b); }
+double scaleOfY(const Matrix& m) { return std::hypot(m.c, m.d); }
+
+// The raster scale for art shown at scale s of the output: a power of two from a quarter to
+// four, the smallest not more than a little below s, so that a zoomed picture stays sharp
+// while a running animation of its scale rasterises at most a few times.
+double artBucket(double s) {
+    if (!(s > 0) || !std::isfinite(s)) return 1;
+    return std::clamp(std::exp2(std::ceil(std::log2(s) - 0.07)), 0.25, 4.0);
+}
+
+Rect inflate(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+void clipDeviceRect(cairo_t* cr, const Rect& r) {
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+}
+
+bool drawsSomething(const DisplayObject& o) { return o.visible() && !o.isMask() && clampAlpha(o.alpha()) > 0; }
+
+int visibleFills(const Graphics& g) {
+    int n = 0;
+    for (auto& c : g.commands())
+        if (clampAlpha(c.alpha) > 0) ++n;
+    return n;
+}
+
+// Whether drawing the object with an opacity below one needs a group: it draws more than one
+// thing that could overlap. Leaves with one paint, and containers whose only drawn part is
+// one child (which decides for itself), do not.
+bool needsGroup(const DisplayObject& o) {
+    switch (o.kind()) {
+        case DisplayKind::Shape:
+            if (auto s = dynamic_cast<const Shape*>(&o)) return visibleFills(s->graphics()) > 1;
+            return false;
+        case DisplayKind::Text:
+        case DisplayKind::Art:
+        case DisplayKind::Button:
+            return false;
+        default:
+            break;
+    }
+    auto c = dynamic_cast<const DisplayObjectContainer*>(&o);
+    if (!c) return false;
+    int n = c->graphicsIfAny() ? visibleFills(*c->graphicsIfAny()) : 0;
+    for (auto& ch : c->children()) {
+        if (drawsSomething(*ch)) ++n;
+        if (n > 1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CairoRenderer::CairoRenderer(int width, int height) : width_(0), height_(0) { setOutputSize(width, height); }
+
+CairoRenderer::~CairoRenderer() {
+    for (auto& [k, e] : text_)
+        if (e.bitmap) cairo_surface_destroy(e.bitmap);
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+void CairoRenderer::setOutputSize(int width, int height) {
+    width = std::clamp(width, 1, kMaxOutput);
+    height = std::clamp(height, 1, kMaxOutput);
+    if (surface_ && width == width_ && height == height_) return;
+    if (surface_) cairo_surface_destroy(surface_);
+    width_ = width, height_ = height;
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+}
+
+void CairoRenderer::render(Stage& stage) { renderTo(surface_, stage); }
+
+void CairoRenderer::renderTo(cairo_surface_t* target, Stage& stage) {
+    int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    if (w <= 0 || h <= 0 || stage.stageWidth() <= 0 || stage.stageHeight() <= 0) return;
+    cairo_t* cr = cairo_create(target);
+    targetW_ = w, targetH_ = h;
+    cleared_ = false;
+    drawTree(cr, stage, {w / stage.stageWidth(), 0, 0, h / stage.stageHeight(), 0, 0});
+    clearIfPending(cr);
+    cleared_ = true;
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    endFrame();
+}
+
+void CairoRenderer::clearIfPending(cairo_t* cr) {
+    if (cleared_) return;
+    cleared_ = true;
+    cairo_save(cr);
+    cairo_reset_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, ((background_ >> 16) & 0xFF) / 255.0, ((background_ >> 8) & 0xFF) / 255.0,
+                          (background_ & 0xFF) / 255.0, (background_ >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void CairoRenderer::drawTree(cairo_t* cr, const DisplayObject& root, const Matrix& deviceFromStage) {
+    deviceFromStage_ = deviceFromStage;
+    clipDepth_ = 0;
+    cairo_save(cr);
+    drawNode(cr, root, deviceFromStage, 1);
+    cairo_restore(cr);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS && !errorTraced_) {
+        errorTraced_ = true;
+        trace("render", "drawing failed: ", cairo_status_to_string(cairo_status(cr)));
+    }
+}
+
+void CairoRenderer::endFrame() {
+    ++renders_;
+    art_.endFrame();
+    if (renders_ % 64 != 0) return;
+    // Drop the text of fields that are gone or have not been drawn for a while.
+    for (auto it = text_.begin(); it != text_.end();) {
+        if (it->second.owner.expired() || renders_ - it->second.lastUsed > 64) {
+            if (it->second.bitmap) cairo_surface_destroy(it->second.bitmap);
+            it = text_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CairoRenderer::drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& parentToDevice, double alpha) {
+    if (!o.visible() || o.isMask()) return;
+    double a = alpha * clampAlpha(o.alpha());
+    if (a <= 0) return;
+    Matrix m = parentToDevice * o.localMatrix();
+    if (!m.invertible()) return;  // squashed flat, or not a number
+
+    int saved = 0;
+    if (auto& mask = o.mask()) {
+        Rect r = deviceFromStage_.mapRect(mask->getBounds(nullptr));
+        if (r.empty()) return;
+        cairo_save(cr), ++saved;
+        clipDeviceRect(cr, r);
+        ++clipDepth_;
+    }
+    bool group = a < 1 && needsGroup(o);
+    if (group) {
+        Rect b = m.mapRect(inflate(o.getBounds(&o), kTextSlack));
+        if (b.empty()) {
+            if (o.mask()) --clipDepth_;
+            while (saved--) cairo_restore(cr);
+            return;
+        }
+        clearIfPending(cr);
+        cairo_save(cr), ++saved;
+        clipDeviceRect(cr, inflate(b, 2));
+        cairo_push_group(cr);
+    }
+    double inner = group ? 1 : a;
+
+    switch (o.kind()) {
+        case DisplayKind::Shape:
+            if (auto s = dynamic_cast<const Shape*>(&o)) drawGraphics(cr, s->graphics(), m, inner);
+            break;
+        case DisplayKind::Art:
+            if (auto art = dynamic_cast<const ArtObject*>(&o)) drawArt(cr, *art, m, inner);
+            break;
+        case DisplayKind::Text:
+            if (auto tf = dynamic_cast<const TextField*>(&o)) drawText(cr, *tf, m, inner);
+            break;
+        case DisplayKind::Button:
+            // The state objects have no parent: they are drawn in the button's space.
+            if (auto b = dynamic_cast<const SimpleButton*>(&o))
+                if (auto* s = b->shownState()) drawNode(cr, *s, m, inner);
+            break;
+        default:
+            if (auto c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+                if (auto* g = c->graphicsIfAny()) drawGraphics(cr, *g, m, inner);
+                for (auto& ch : c->children()) drawNode(cr, *ch, m, inner);
+            }
+            break;
+    }
+
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_identity_matrix(cr);
+        cairo_paint_with_alpha(cr, a);
+    }
+    if (o.mask()) --clipDepth_;
+    while (saved--) cairo_restore(cr);
+}
+
+void CairoRenderer::drawGraphics(cairo_t* cr, const Graphics& g, const Matrix& m, double alpha) {
+    if (g.empty()) return;
+    setMatrix(cr, m);
+    for (auto& c : g.commands()) {
+        double a = alpha * clampAlpha(c.alpha);
+        if (a <= 0) continue;
+        clearIfPending(cr);
+        const Rect& r = c.rect;
+        switch (c.kind) {
+            case GraphicsCommand::Rect:
+                if (r.empty()) continue;
+                cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+                break;
+            case GraphicsCommand::RoundRect: {
+                if (r.empty()) continue;
+                double rad = std::clamp(c.radius, 0.0, std::min(r.width, r.height) / 2);
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, r.right() - rad, r.y + rad, rad, -M_PI / 2, 0);
+                cairo_arc(cr, r.right() - rad, r.bottom() - rad, rad, 0, M_PI / 2);
+                cairo_arc(cr, r.x + rad, r.bottom() - rad, rad, M_PI / 2, M_PI);
+                cairo_arc(cr, r.x + rad, r.y + rad, rad, M_PI, 3 * M_PI / 2);
+                cairo_close_path(cr);
+                break;
+            }
+            case GraphicsCommand::Ellipse:
+                if (r.empty()) continue;
+                cairo_save(cr);
+                cairo_translate(cr, r.x + r.width / 2, r.y + r.height / 2);
+                cairo_scale(cr, r.width / 2, r.height / 2);
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+                cairo_close_path(cr);
+                cairo_restore(cr);
+                break;
+            case GraphicsCommand::Polygon:
+                if (c.points.size() < 3) continue;
+                cairo_move_to(cr, c.points[0].x, c.points[0].y);
+                for (size_t i = 1; i < c.points.size(); ++i) cairo_line_to(cr, c.points[i].x, c.points[i].y);
+                cairo_close_path(cr);
+                break;
+            case GraphicsCommand::Polyline:
+                if (c.points.size() < 2 || !(c.lineWidth > 0)) continue;
+                cairo_move_to(cr, c.points[0].x, c.points[0].y);
+                for (size_t i = 1; i < c.points.size(); ++i) cairo_line_to(cr, c.points[i].x, c.points[i].y);
+                break;
+        }
+        setColor(cr, c.color, a);
+        if (c.kind == GraphicsCommand::Polyline) {
+            cairo_set_line_width(cr, c.lineWidth);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+        } else {
+            // Even-odd, as hit testing counts crossings.
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_fill(cr);
+        }
+    }
+}
+
+void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, double alpha) {
+    const auto& src = art.source();
+    if (!src) return;
+    double dsx = scaleOfX(deviceFromStage_), dsy = scaleOfY(deviceFromStage_);
+    double rx = dsx * artBucket(scaleOfX(m) / dsx), ry = dsy * artBucket(scaleOfY(m) / dsy);
+    const ArtCache::Raster* raster = art_.raster(*src, rx, ry);
+    if (!raster) return;
+    Rect box = src->box();
+    Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x, box.y};  // raster pixels to device
+    int w = cairo_image_surface_get_width(raster->surface), h = cairo_image_surface_get_height(raster->surface);
+
+    // Opaque art placed pixel for pixel is copied rather than blended.
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    bool copy = raster->opaque && alpha >= 1 && std::abs(pm.a - 1) < 1e-9 && std::abs(pm.d - 1) < 1e-9 &&
+                std::abs(pm.b) < 1e-12 && std::abs(pm.c) < 1e-12 && whole(pm.tx) && whole(pm.ty);
+    if (copy) {
+        double x = std::round(pm.tx), y = std::round(pm.ty);
+        bool coversAll = x <= 0 && y <= 0 && x + w >= targetW_ && y + h >= targetH_;
+        if (coversAll && clipDepth_ == 0 && !cleared_) cleared_ = true;  // nothing below shows
+        clearIfPending(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, raster->surface, x, y);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        return;
+    }
+    clearIfPending(cr);
+    setMatrix(cr, pm);
+    cairo_set_source_surface(cr, raster->surface, 0, 0);
+    if (alpha >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, alpha);
+}
+
+CairoRenderer::TextEntry& CairoRenderer::textEntry(const TextField& tf) {
+    TextEntry& e = text_[&tf];
+    bool same = e.layout && e.revision == tf.layoutRevision() && e.owner.lock().get() == &tf;
+    if (!same) {
+        e.owner = tf.weak_from_this();
+        e.revision = tf.layoutRevision();
+        e.layout = std::make_shared<TextLayout>(tf.richText(), tf.defaultTextFormat(),
+                                                tf.wordWrap() ? tf.boxWidth() : 0);
+        if (e.bitmap) cairo_surface_destroy(e.bitmap);
+        e.bitmap = nullptr;
+        static bool warned = false;
+        if (!warned && !dynamic_cast<PangoTextMeasurer*>(&textMeasurer())) {
+            warned = true;
+            trace("render", "text fields are measured by another measurer than the one drawing them; "
+                            "install the Pango measurer so that text sizes match what is drawn");
+        }
+    }
+    e.lastUsed = renders_;
+    return e;
+}
+
+void CairoRenderer::drawText(cairo_t* cr, const TextField& tf, const Matrix& m, double alpha) {
+    TextEntry& e = textEntry(tf);
+    if (e.layout->empty()) return;
+    clearIfPending(cr);
+    Rect box = tf.contentBounds();
+    Rect area = inflate(box, kTextSlack);
+
+    if (tf.cacheAsBitmap()) {
+        // Pixels per unit, in steps of 1/32 so that tiny changes of scale reuse the bitmap.
+        double sx = std::max(1.0, std::round(scaleOfX(m) * 32)) / 32;
+        double sy = std::max(1.0, std::round(scaleOfY(m) * 32)) / 32;
+        int bw = int(std::ceil(area.width * sx)), bh = int(std::ceil(area.height * sy));
+        if (bw > 0 && bh > 0 && bw <= kMaxTextBitmap && bh <= kMaxTextBitmap) {
+            if (!e.bitmap || e.bitmapScaleX != sx || e.bitmapScaleY != sy) {
+                if (e.bitmap) cairo_surface_destroy(e.bitmap);
+                e.bitmap = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh);
+                e.bitmapScaleX = sx, e.bitmapScaleY = sy;
+                cairo_t* bc = cairo_create(e.bitmap);
+                cairo_scale(bc, sx, sy);
+                cairo_translate(bc, kTextSlack, kTextSlack);
+                e.layout->draw(bc, box.width);
+                cairo_destroy(bc);
+                cairo_surface_flush(e.bitmap);
+                ++textBitmaps_;
+            }
+            setMatrix(cr, m);
+            cairo_translate(cr, area.x, area.y);
+            cairo_scale(cr, 1 / sx, 1 / sy);
+            cairo_set_source_surface(cr, e.bitmap, 0, 0);
+            if (alpha >= 1) cairo_paint(cr);
+            else cairo_paint_with_alpha(cr, alpha);
+            return;
+        }
+    }
+
+    cairo_save(cr);
+    setMatrix(cr, m);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_clip(cr);
+    cairo_translate(cr, box.x, box.y);
+    if (alpha < 1) cairo_push_group(cr);
+    e.layout->draw(cr, box.width);
+    if (alpha < 1) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+}
+
+bool writePng(cairo_surface_t* surface, const std::string& path) {
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        trace("render", "no picture to write to ", path);
+        return false;
+    }
+    cairo_status_t st = cairo_surface_write_to_png(surface, path.c_str());
+    if (st != CAIRO_STATUS_SUCCESS) {
+        trace("render", "cannot write ", path, ": ", cairo_status_to_string(st));
+        return false;
+    }
+    return true;
+}
+
+bool renderStageToPng(Stage& stage, const std::string& path, int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxOutput || height > kMaxOutput) {
+        trace("render", "no picture of ", width, "x", height, " pixels is made");
+        return false;
+    }
+    static CairoRenderer renderer(width, height);
+    renderer.setOutputSize(width, height);
+    renderer.render(stage);
+    return writePng(renderer.surface(), path);
+}
+
+}  // namespace eng

@@ -1,0 +1,95 @@
+#pragma once
+// Software drawing of the display tree with cairo: shapes, SVG art (through ArtCache), rich
+// text (through TextLayout) and buttons, with transforms, opacity down the tree, visibility
+// and rectangular masks. The stage is stretched to the output exactly.
+//
+// What is drawn agrees with hit testing: a shape's fills are its Graphics geometry, art fills
+// its box, a text field's text starts at its box's top left (no gutter) and is clipped to the
+// box (with a small allowance for glyphs that overhang their advance).
+//
+// Opacity: a leaf multiplies it into its paint; a container (or shape) with opacity below one
+// that draws more than one thing is drawn into a group first, so overlapping children do not
+// show through each other.
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/backends/cairo/ArtCache.h"
+#include "engine/backends/cairo/PangoText.h"
+#include "engine/display/Stage.h"
+
+namespace eng {
+
+class TextField;
+class ArtObject;
+
+class CairoRenderer : public Renderer {
+public:
+    explicit CairoRenderer(int width = 1200, int height = 800);
+    ~CairoRenderer() override;
+    CairoRenderer(const CairoRenderer&) = delete;
+    CairoRenderer& operator=(const CairoRenderer&) = delete;
+
+    // Draws the stage into the renderer's own surface (see surface()).
+    void render(Stage& stage) override;
+    // Draws the stage into an ARGB32 image surface, stretched to the surface's size.
+    void renderTo(cairo_surface_t* target, Stage& stage);
+    // Draws one object and its subtree as if its parent's space were the stage, with
+    // deviceFromStage mapping stage units to the context's pixels. Nothing is cleared.
+    void drawTree(cairo_t* cr, const DisplayObject& root, const Matrix& deviceFromStage);
+
+    void setOutputSize(int width, int height);
+    int outputWidth() const { return width_; }
+    int outputHeight() const { return height_; }
+    // The renderer's own surface, holding the last render().
+    cairo_surface_t* surface() const { return surface_; }
+    // The colour under everything, 0xAARRGGBB; opaque black unless set.
+    void setBackground(uint32_t argb) { background_ = argb; }
+
+    ArtCache& artCache() { return art_; }
+    uint64_t renders() const { return renders_; }
+    // Bitmaps made for text fields that cache as bitmap (one per change of text or scale).
+    uint64_t textBitmaps() const { return textBitmaps_; }
+
+private:
+    struct TextEntry {
+        std::weak_ptr<const DisplayObject> owner;
+        uint64_t revision = 0;
+        std::shared_ptr<TextLayout> layout;
+        cairo_surface_t* bitmap = nullptr;
+        double bitmapScaleX = 0, bitmapScaleY = 0;
+        uint64_t lastUsed = 0;
+    };
+    void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& parentToDevice, double alpha);
+    void drawGraphics(cairo_t* cr, const Graphics& g, const Matrix& m, double alpha);
+    void drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, double alpha);
+    void drawText(cairo_t* cr, const TextField& tf, const Matrix& m, double alpha);
+    TextEntry& textEntry(const TextField& tf);
+    void clearIfPending(cairo_t* cr);
+    void endFrame();
+
+    int width_, height_;
+    cairo_surface_t* surface_ = nullptr;
+    uint32_t background_ = 0xFF000000;
+    Matrix deviceFromStage_;
+    // The background is painted just before the first thing drawn, unless that is opaque art
+    // covering the whole picture.
+    bool cleared_ = true;
+    int clipDepth_ = 0;
+    int targetW_ = 0, targetH_ = 0;
+    ArtCache art_;
+    std::unordered_map<const TextField*, TextEntry> text_;
+    uint64_t renders_ = 0, textBitmaps_ = 0;
+    bool errorTraced_ = false;
+};
+
+// Writes an image surface as PNG; answers false (with a trace) when it cannot.
+bool writePng(cairo_surface_t* surface, const std::string& path);
+// Draws the stage at width × height pixels and writes it as PNG. Art rasters are kept
+// between calls.
+bool renderStageToPng(Stage& stage, const std::string& path, int width = 1200, int height = 800);
+
+}  // namespace eng

@@ -1,0 +1,256 @@
+// Drawing the display tree: where things land, how opacity mixes, what masks and visibility
+// hide, SVG art and its raster cache, and buttons.
+#include "RenderFixture.h"
+
+#include "engine/display/Art.h"
+#include "engine/display/SimpleButton.h"
+
+#include <algorithm>
+
+using namespace eng;
+using rt::RenderTest;
+
+namespace {
+
+std::shared_ptr<Shape> rect(double x, double y, double w, double h, uint32_t color, double alpha = 1) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().fillRect(x, y, w, h, color, alpha);
+    return s;
+}
+
+std::shared_ptr<const ArtSource> redArt(std::string key = "test/red.svg") {
+    auto a = std::make_shared<ArtSource>();
+    a->key = std::move(key);
+    a->svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="40" viewBox="0 0 50 40">
+                <rect width="50" height="40" fill="#ff0000"/></svg>)";
+    a->width = 50, a->height = 40;
+    a->origin = {25, 20};
+    return a;
+}
+
+}  // namespace
+
+TEST_F(RenderTest, ShapeFillsLandOnTheirGeometryScaledToTheOutput) {
+    stage->addChild(rect(100, 50, 40, 30, 0xFF0000));
+    auto round = std::make_shared<Shape>();
+    round->graphics().fillCircle(300, 200, 20, 0x00FF00);
+    stage->addChild(round);
+    frame();
+    EXPECT_RGB_NEAR(at(100, 50), 255, 0, 0, 0);       // first pixel inside
+    EXPECT_RGB_NEAR(at(139.5, 79.5), 255, 0, 0, 0);   // last pixel inside
+    EXPECT_RGB_NEAR(at(99.5, 60), 0, 0, 0, 0);        // just left of it
+    EXPECT_RGB_NEAR(at(120, 80), 0, 0, 0, 0);         // just below it
+    EXPECT_RGB_NEAR(at(300, 200), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(at(300, 182), 0, 255, 0, 0);      // inside the circle's top
+    EXPECT_RGB_NEAR(at(284, 184), 0, 0, 0, 0);        // inside its box, outside the circle
+    EXPECT_EQ(renderer.width(), 1200);
+}
+
+TEST_F(RenderTest, OpacityMixesWithWhatIsBelowAndGroupsOverlappingChildren) {
+    stage->addChild(rect(0, 0, 600, 400, 0xFFFFFF));
+    stage->addChild(rect(10, 10, 50, 50, 0xFF0000, 0.5));  // alpha of the fill
+    auto half = rect(100, 10, 50, 50, 0xFF0000);
+    half->setAlpha(0.5);  // alpha of the object
+    stage->addChild(half);
+    // A half-transparent container of two overlapping opaque squares: the overlap shows no
+    // darker than the rest, as the container is blended as one picture.
+    auto box = std::make_shared<Sprite>();
+    box->setAlpha(0.5);
+    box->addChild(rect(200, 10, 50, 50, 0x0000FF));
+    box->addChild(rect(225, 10, 50, 50, 0x0000FF));
+    // Opacity multiplies down the tree.
+    auto outer = std::make_shared<Sprite>();
+    outer->setAlpha(0.5);
+    auto inner = rect(300, 10, 50, 50, 0x000000);
+    inner->setAlpha(0.5);
+    outer->addChild(inner);
+    stage->addChild(box);
+    stage->addChild(outer);
+    frame();
+    EXPECT_RGB_NEAR(at(30, 30), 255, 128, 128, 2);
+    EXPECT_RGB_NEAR(at(120, 30), 255, 128, 128, 2);
+    EXPECT_RGB_NEAR(at(210, 30), 128, 128, 255, 2);
+    EXPECT_RGB_NEAR(at(235, 30), 128, 128, 255, 2);  // the overlap
+    EXPECT_RGB_NEAR(at(320, 30), 191, 191, 191, 2);  // a quarter of black over white
+}
+
+TEST_F(RenderTest, MasksClipAndHiddenObjectsAndMasksAreNotDrawn) {
+    auto masked = rect(0, 0, 600, 400, 0x0000FF);
+    auto mask = rect(100, 100, 50, 50, 0x00FF00);
+    stage->addChild(masked);
+    stage->addChild(mask);  // on the stage, but a mask is never drawn
+    masked->setMask(mask);
+    auto hidden = rect(300, 300, 20, 20, 0xFF0000);
+    hidden->setVisible(false);
+    auto clear = rect(350, 300, 20, 20, 0xFF0000);
+    clear->setAlpha(0);
+    auto parentHidden = std::make_shared<Sprite>();
+    parentHidden->addChild(rect(400, 300, 20, 20, 0xFF0000));
+    parentHidden->setVisible(false);
+    stage->addChild(hidden);
+    stage->addChild(clear);
+    stage->addChild(parentHidden);
+    frame();
+    EXPECT_RGB_NEAR(at(125, 125), 0, 0, 255, 0);
+    EXPECT_RGB_NEAR(at(100, 100), 0, 0, 255, 0);
+    EXPECT_RGB_NEAR(at(99.5, 125), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(150, 125), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(310, 310), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(360, 310), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(410, 310), 0, 0, 0, 0);
+
+    // The mask moves: the clip follows its bounds on the stage.
+    mask->setX(200);
+    frame();
+    EXPECT_RGB_NEAR(at(125, 125), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(325, 125), 0, 0, 255, 0);
+}
+
+TEST_F(RenderTest, RotatedAndScaledChildLandsWhereLocalToGlobalSays) {
+    auto parent = std::make_shared<Sprite>();
+    parent->setPosition(300, 200);
+    parent->setRotation(30);
+    parent->setScale(1.5);
+    auto child = rect(0, 0, 40, 20, 0xFF0000);
+    child->setPosition(10, -20);
+    child->setRotation(-75);
+    child->setScaleX(2);
+    parent->addChild(child);
+    stage->addChild(parent);
+    frame();
+    struct Case {
+        Point local;
+        bool inside;
+    };
+    for (auto c : std::vector<Case>{{{20, 10}, true}, {{2, 2}, true}, {{38, 18}, true}, {{-3, 10}, false},
+                                    {{43, 10}, false}, {{20, 23}, false}, {{20, -3}, false}}) {
+        Point g = child->localToGlobal(c.local);
+        ASSERT_TRUE(g.x > 0 && g.x < 600 && g.y > 0 && g.y < 400);
+        EXPECT_EQ(at(g.x, g.y).r, c.inside ? 255 : 0) << c.local.x << "," << c.local.y;
+        EXPECT_EQ(child->hitTestPoint(g.x, g.y), c.inside);
+    }
+}
+
+TEST_F(RenderTest, SvgArtIsDrawnAroundItsOriginAndRasterisedOncePerScale) {
+    auto art = std::make_shared<ArtObject>(redArt());
+    art->setPosition(200, 100);
+    stage->addChild(art);
+    frame();
+    EXPECT_RGB_NEAR(at(200, 100), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(176, 81), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(223.5, 119.5), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(174, 100), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(200, 121), 0, 0, 0, 0);
+    EXPECT_EQ(renderer.cairo().artCache().rasterisations(), 1u);
+
+    // Moving it, and showing the same art again from a new source object, reuse the raster.
+    for (int i = 0; i < 3; ++i) {
+        art->setX(art->x() + 10);
+        frame();
+    }
+    auto again = std::make_shared<ArtObject>(redArt());
+    again->setPosition(400, 300);
+    again->setRotation(45);
+    stage->addChild(again);
+    frame();
+    EXPECT_RGB_NEAR(at(400, 300), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(230, 100), 255, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(200, 100), 0, 0, 0, 0);  // no trail where it was
+    EXPECT_EQ(renderer.cairo().artCache().rasterisations(), 1u);
+    EXPECT_EQ(renderer.renders(), 5u);
+
+    // Zoomed well beyond the output scale it is rasterised again, sharper, once.
+    again->setScale(3);
+    frame();
+    again->setScale(3.2);
+    frame();
+    EXPECT_EQ(renderer.cairo().artCache().rasterisations(), 2u);
+    EXPECT_RGB_NEAR(at(400 + 60, 300), 255, 0, 0, 0);
+}
+
+TEST_F(RenderTest, OpaqueWallArtLeavesNothingOfEarlierFramesVisible) {
+    // An opaque wall placed pixel for pixel is copied, not blended; the picture is cleared
+    // first unless the wall covers all of it.
+    for (double wallHeight : {400.0, 390.0}) {
+        SCOPED_TRACE(wallHeight);
+        stage->removeChildren();
+        auto wall = std::make_shared<ArtSource>();
+        wall->key = "test/wall-" + std::to_string(int(wallHeight));
+        wall->svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10"
+                        preserveAspectRatio="none"><rect width="10" height="10" fill="#336699"/></svg>)";
+        wall->width = 600, wall->height = wallHeight;
+        stage->addChild(std::make_shared<ArtObject>(wall));
+        auto spot = rect(0, 0, 20, 20, 0xFF0000, 0.5);
+        spot->setPosition(100, 385);
+        stage->addChild(spot);
+        frame();
+        spot->setX(300);
+        frame();
+        EXPECT_RGB_NEAR(at(50, 50), 0x33, 0x66, 0x99, 0);
+        EXPECT_RGB_NEAR(at(105, 386), 0x33, 0x66, 0x99, 0);
+        if (wallHeight < 400) {
+            EXPECT_RGB_NEAR(at(105, 395), 0, 0, 0, 0);
+        } else {
+            EXPECT_RGB_NEAR(at(105, 395), 0x33, 0x66, 0x99, 0);
+        }
+        EXPECT_RGB_NEAR(at(305, 386), 0x99, 0x66 / 2, 0x99 / 2, 2);
+    }
+}
+
+TEST_F(RenderTest, BrokenArtIsTracedOnceAndDrawsNothing) {
+    auto bad = std::make_shared<ArtSource>();
+    bad->key = "test/broken.svg";
+    bad->svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect";
+    bad->width = 10, bad->height = 10;
+    auto art = std::make_shared<ArtObject>(bad);
+    stage->addChild(art);
+    stage->addChild(rect(100, 100, 10, 10, 0x00FF00));
+    frame();
+    art->setX(5);
+    frame();
+    EXPECT_RGB_NEAR(at(105, 105), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(at(5, 5), 0, 0, 0, 0);
+    EXPECT_EQ(std::count_if(traces.begin(), traces.end(),
+                            [](auto& t) { return t.find("test/broken.svg") != std::string::npos; }),
+              1);
+}
+
+TEST_F(RenderTest, ButtonDrawsItsShownStateInItsOwnSpace) {
+    auto button = std::make_shared<SimpleButton>();
+    auto up = rect(0, 0, 40, 40, 0x00FF00);
+    up->setPosition(5, 5);  // a state's own placement counts, inside the button's
+    button->setUpState(up);
+    button->setOverState(rect(0, 0, 40, 40, 0x0000FF));
+    button->setHitTestState(rect(0, 0, 50, 50, 0xFF0000));  // never drawn
+    button->setPosition(100, 100);
+    button->setScale(2);
+    stage->addChild(button);
+    frame();
+    EXPECT_RGB_NEAR(at(115, 115), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(at(185, 185), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(at(105, 105), 0, 0, 0, 0);  // the up state starts at 5, 5 in the button
+    EXPECT_RGB_NEAR(at(195, 195), 0, 0, 0, 0);
+
+    stage->postPointer(PointerAction::Move, 150, 150);
+    frame();
+    ASSERT_EQ(button->state(), SimpleButton::State::Over);
+    EXPECT_RGB_NEAR(at(105, 105), 0, 0, 255, 0);
+    EXPECT_RGB_NEAR(at(150, 150), 0, 0, 255, 0);
+}
+
+TEST_F(RenderTest, ScreenshotWritesAPngOfTheStage) {
+    stage->addChild(rect(0, 0, 300, 400, 0xFF0000));
+    std::string path = ::testing::TempDir() + "/render-shot.png";
+    ASSERT_TRUE(screenshot(*stage, path, 300, 200));
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), 300);
+    EXPECT_EQ(cairo_image_surface_get_height(png), 200);
+    EXPECT_EQ(rt::pixelOf(png, 149, 100), 0xFFFF0000u);
+    EXPECT_EQ(rt::pixelOf(png, 150, 100), 0xFF000000u);
+    cairo_surface_destroy(png);
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(screenshot(*stage, ::testing::TempDir() + "/no/such/dir/shot.png", 300, 200));
+    EXPECT_TRUE(traced("shot.png"));
+}
