@@ -1,0 +1,1267 @@
+#include "engine/content/ClipLibrary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "engine/content/SvgInfo.h"
+#include "engine/display/SimpleButton.h"
+#include "engine/display/TextField.h"
+#include "engine/services/Trace.h"
+#include "engine/services/Xml.h"
+
+#ifndef DH_CONTENT_DIR
+#define DH_CONTENT_DIR "content"
+#endif
+
+namespace eng {
+
+// ---------------------------------------------------------------------------------------------
+// Kinds and problems
+
+const char* symbolKindName(SymbolKind k) {
+    switch (k) {
+        case SymbolKind::Clip: return "clip";
+        case SymbolKind::Button: return "button";
+        case SymbolKind::Text: return "text";
+        case SymbolKind::Shape: return "shape";
+        case SymbolKind::Art: return "art";
+        case SymbolKind::Hotspot: return "hotspot";
+    }
+    return "clip";
+}
+
+std::optional<SymbolKind> symbolKindFromName(std::string_view n) {
+    for (SymbolKind k : {SymbolKind::Clip, SymbolKind::Button, SymbolKind::Text, SymbolKind::Shape,
+                         SymbolKind::Art, SymbolKind::Hotspot})
+        if (n == symbolKindName(k)) return k;
+    return std::nullopt;
+}
+
+DisplayKind displayKindOf(SymbolKind k) {
+    switch (k) {
+        case SymbolKind::Clip: return DisplayKind::Clip;
+        case SymbolKind::Button:
+        case SymbolKind::Hotspot: return DisplayKind::Button;
+        case SymbolKind::Text: return DisplayKind::Text;
+        case SymbolKind::Shape: return DisplayKind::Shape;
+        case SymbolKind::Art: return DisplayKind::Art;
+    }
+    return DisplayKind::Clip;
+}
+
+std::string ContentProblem::where() const { return line > 0 ? file + ":" + std::to_string(line) : file; }
+
+DisplayObjectPtr SymbolDef::make() const {
+    DisplayObjectPtr o = maker ? maker->make() : nullptr;
+    if (!o) o = std::make_shared<MovieClip>();
+    // Instances of named symbols know what they are ("NavigateButton"); inline definitions,
+    // named "Owner/child", are nobody's class.
+    if (name.find('/') == std::string::npos) o->setClassName(name);
+    return o;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Makers: what an instance is made of. All of them are immutable once built.
+
+namespace {
+
+void applyState(DisplayObject& o, const ChildState& s) {
+    o.timelineSet(kPropX, s.x);
+    o.timelineSet(kPropY, s.y);
+    o.timelineSet(kPropScaleX, s.scaleX);
+    o.timelineSet(kPropScaleY, s.scaleY);
+    o.timelineSet(kPropRotation, s.rotation);
+    o.timelineSet(kPropAlpha, s.alpha);
+    o.timelineSet(kPropVisible, s.visible);
+    if (s.frame > 0)
+        if (auto mc = dynamic_cast<MovieClip*>(&o)) mc->timelineShowFrame(s.frame);
+}
+
+class ClipMaker : public SymbolMaker {
+public:
+    explicit ClipMaker(std::shared_ptr<const Timeline> t) : timeline_(std::move(t)) {}
+    DisplayObjectPtr make() const override { return std::make_shared<MovieClip>(timeline_); }
+
+private:
+    std::shared_ptr<const Timeline> timeline_;
+};
+
+struct StateDef {
+    std::shared_ptr<const SymbolMaker> maker;
+    ChildState placement;
+};
+
+class ButtonMaker : public SymbolMaker {
+public:
+    StateDef up, over, down, hit;
+    DisplayObjectPtr make() const override {
+        auto b = std::make_shared<SimpleButton>();
+        auto build = [](const StateDef& s) -> DisplayObjectPtr {
+            if (!s.maker) return nullptr;
+            DisplayObjectPtr o = s.maker->make();
+            if (o) applyState(*o, s.placement);
+            return o;
+        };
+        b->setUpState(build(up));
+        b->setOverState(build(over));
+        b->setDownState(build(down));
+        b->setHitTestState(build(hit));
+        return b;
+    }
+};
+
+class TextMaker : public SymbolMaker {
+public:
+    TextFormat format;
+    double width = 100, height = 20;
+    bool wrap = false, multiline = false;
+    AutoSize autoSize = AutoSize::None;
+    std::string text;
+    bool html = false;
+    DisplayObjectPtr make() const override {
+        auto t = std::make_shared<TextField>();
+        t->setDefaultTextFormat(format);
+        t->setWidth(width);
+        t->setHeight(height);
+        t->setWordWrap(wrap);
+        t->setMultiline(multiline);
+        if (html) t->setHtmlText(text);
+        else t->setText(text);
+        t->setAutoSize(autoSize);
+        return t;
+    }
+};
+
+class ShapeMaker : public SymbolMaker {
+public:
+    Graphics graphics;
+    DisplayObjectPtr make() const override {
+        auto s = std::make_shared<Shape>();
+        s->graphics() = graphics;
+        return s;
+    }
+};
+
+class ArtMaker : public SymbolMaker {
+public:
+    std::shared_ptr<const ArtSource> source;
+    std::shared_ptr<const Graphics> hit;
+    DisplayObjectPtr make() const override {
+        auto a = std::make_shared<ArtObject>(source);
+        if (hit) a->setHitShape(hit);
+        return a;
+    }
+};
+
+// An invisible button: a fully transparent hit shape and nothing drawn.
+class HotspotMaker : public SymbolMaker {
+public:
+    Graphics hit;
+    DisplayObjectPtr make() const override {
+        auto b = std::make_shared<SimpleButton>();
+        auto s = std::make_shared<Shape>();
+        s->graphics() = hit;
+        b->setHitTestState(s);
+        return b;
+    }
+};
+
+// What stands in for something broken: an empty object of the declared kind.
+class EmptyMaker : public SymbolMaker {
+public:
+    explicit EmptyMaker(SymbolKind k) : kind_(k) {}
+    DisplayObjectPtr make() const override {
+        switch (kind_) {
+            case SymbolKind::Button:
+            case SymbolKind::Hotspot: return std::make_shared<SimpleButton>();
+            case SymbolKind::Text: return std::make_shared<TextField>();
+            case SymbolKind::Shape: return std::make_shared<Shape>();
+            case SymbolKind::Art: return std::make_shared<Sprite>();
+            case SymbolKind::Clip: break;
+        }
+        return std::make_shared<MovieClip>();
+    }
+
+private:
+    SymbolKind kind_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading attribute values
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::strchr(" \t\r\n", s.front())) s.remove_prefix(1);
+    while (!s.empty() && std::strchr(" \t\r\n", s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<double> parseNumber(std::string_view s) {
+    s = trim(s);
+    if (s.empty()) return std::nullopt;
+    if (s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<int> parseInt(std::string_view s) {
+    s = trim(s);
+    int v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<bool> parseBool(std::string_view s) {
+    s = trim(s);
+    if (s == "true" || s == "yes" || s == "1") return true;
+    if (s == "false" || s == "no" || s == "0") return false;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> parseColor(std::string_view s) {
+    s = trim(s);
+    if (s.size() < 2 || s.front() != '#') return std::nullopt;
+    s.remove_prefix(1);
+    if (s.size() != 3 && s.size() != 6) return std::nullopt;
+    uint32_t v = 0;
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (r.ec != std::errc()) return std::nullopt;
+    if (s.size() == 3) v = ((v >> 8 & 0xF) * 0x110000) | ((v >> 4 & 0xF) * 0x1100) | ((v & 0xF) * 0x11);
+    return v;
+}
+
+std::vector<std::string> words(std::string_view s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',') {
+            if (!cur.empty()) out.push_back(std::move(cur)), cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(std::move(cur));
+    return out;
+}
+
+std::optional<std::vector<double>> parseNumbers(std::string_view s) {
+    std::vector<double> out;
+    for (auto& w : words(s)) {
+        auto v = parseNumber(w);
+        if (!v) return std::nullopt;
+        out.push_back(*v);
+    }
+    return out;
+}
+
+// Hit shapes and shape commands from "rect x y w h", "ellipse x y w h", "circle cx cy r",
+// "polygon x1,y1 x2,y2 ...". Fills are fully transparent: they only take hits.
+bool addHitShape(Graphics& g, std::string_view text, std::string* error) {
+    auto parts = words(text);
+    if (parts.empty()) {
+        *error = "an empty hit shape";
+        return false;
+    }
+    std::string kind = parts[0];
+    std::vector<double> n;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        auto v = parseNumber(parts[i]);
+        if (!v) {
+            *error = "\"" + parts[i] + "\" is not a number in the hit shape";
+            return false;
+        }
+        n.push_back(*v);
+    }
+    if (kind == "rect" && n.size() == 4) g.fillRect(n[0], n[1], n[2], n[3], 0, 0);
+    else if (kind == "ellipse" && n.size() == 4) g.fillEllipse(n[0], n[1], n[2], n[3], 0, 0);
+    else if (kind == "circle" && n.size() == 3) g.fillCircle(n[0], n[1], n[2], 0, 0);
+    else if (kind == "polygon" && n.size() >= 6 && n.size() % 2 == 0) {
+        std::vector<Point> pts;
+        for (size_t i = 0; i + 1 < n.size(); i += 2) pts.push_back({n[i], n[i + 1]});
+        g.fillPolygon(std::move(pts), 0, 0);
+    } else {
+        *error = "hit shape \"" + std::string(text) +
+                 "\" is not one of: rect x y w h, ellipse x y w h, circle cx cy r, polygon x,y x,y x,y...";
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attribute sets per element, so that a misspelt attribute is reported rather than ignored.
+
+using Names = std::set<std::string_view>;
+const Names kPlacement = {"name", "kind", "symbol", "x", "y", "scale", "scaleX", "scaleY", "rotation",
+                          "alpha", "visible", "width", "height", "show"};
+const Names kClipBody = {"frames", "art", "origin", "hit", "layout", "pairs", "ids", "short", "plainIntro",
+                         "transition"};
+const Names kTextAttrs = {"font", "size", "color", "bold", "italic", "underline", "align", "wrap",
+                          "multiline", "autosize", "leading", "text", "html"};
+const Names kShapeAttrs = {"fill", "opacity"};
+const Names kArtAttrs = {"art", "origin", "hit"};
+const Names kTimelineElements = {"label", "stop", "play", "dispatch", "segment", "frame", "child"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The library's private state and the builder
+
+struct SourceFile {
+    std::string rel;  // "clips/AssetHouse12.xml"
+    std::string text;
+    std::vector<size_t> lineStarts;
+    pugi::xml_document doc;
+
+    void index() {
+        lineStarts.assign(1, 0);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') lineStarts.push_back(i + 1);
+    }
+    int lineOf(ptrdiff_t offset) const {
+        if (offset < 0) return 0;
+        auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), size_t(offset));
+        return int(it - lineStarts.begin());
+    }
+};
+
+struct ArtFile {
+    std::string path;  // under art/
+    bool ok = false;
+    std::string svg;
+    SvgInfo size;
+};
+
+struct ClipLibrary::Impl {
+    struct Pending {
+        std::shared_ptr<SourceFile> src;
+        pugi::xml_node node;
+        enum State { Unbuilt, Building, Built } state = Unbuilt;
+    };
+    std::filesystem::path root;
+    std::map<std::string, Pending, std::less<>> pending;
+    std::map<std::string, ArtFile, std::less<>> artFiles;                      // by full path
+    std::map<std::string, std::shared_ptr<const ArtSource>, std::less<>> arts;  // by path and origin
+};
+
+namespace {
+
+class Builder {
+public:
+    Builder(ClipLibrary::Impl& impl, std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>>& defs,
+            std::vector<ContentProblem>& problems)
+        : impl_(impl), defs_(defs), problems_(problems) {}
+
+    // Builds every definition still waiting.
+    void buildAll() {
+        std::vector<std::string> names;
+        for (auto& [n, p] : impl_.pending) names.push_back(n);
+        for (auto& n : names) named(n, nullptr, pugi::xml_node());
+        impl_.pending.clear();
+    }
+
+private:
+    using Pending = ClipLibrary::Impl::Pending;
+
+    void problem(const SourceFile* src, pugi::xml_node node, std::string message) {
+        ContentProblem p;
+        p.file = src ? src->rel : std::string("?");
+        p.line = src && node ? src->lineOf(node.offset_debug()) : 0;
+        p.message = std::move(message);
+        trace("content", p.where(), ": ", p.message);
+        problems_.push_back(std::move(p));
+    }
+
+    // The definition of a name, building it first when it waits. `from` is where it is
+    // referenced, for the report of a missing or circular one.
+    std::shared_ptr<const SymbolDef> named(const std::string& name, const SourceFile* from, pugi::xml_node at) {
+        if (auto it = defs_.find(name); it != defs_.end()) return it->second;
+        auto it = impl_.pending.find(name);
+        if (it == impl_.pending.end()) {
+            if (from) problem(from, at, "no symbol named \"" + name + "\"");
+            return nullptr;
+        }
+        Pending& p = it->second;
+        if (p.state == Pending::Building) {
+            problem(from ? from : p.src.get(), from ? at : p.node, "symbol \"" + name + "\" contains itself");
+            return nullptr;
+        }
+        if (p.state == Pending::Built) return nullptr;  // built but failed
+        p.state = Pending::Building;
+        auto src = p.src;  // keep the file alive while building
+        std::shared_ptr<SymbolDef> def = definition(*src, p.node, name);
+        p.state = Pending::Built;
+        if (!def) return nullptr;
+        defs_[name] = def;
+        return def;
+    }
+
+    std::shared_ptr<SymbolDef> definition(SourceFile& src, pugi::xml_node node, const std::string& name) {
+        std::string_view el = node.name();
+        if (el == "clip") return clipBody(src, node, name, Names{"name"}, kTimelineElements);
+        if (el == "button") return button(src, node, name, Names{"name"}, false);
+        problem(&src, node, "<" + std::string(el) + "> cannot be a top-level definition (use <clip> or <button>)");
+        return nullptr;
+    }
+
+    void checkAttributes(SourceFile& src, pugi::xml_node node, std::initializer_list<const Names*> allowed) {
+        for (auto a : node.attributes()) {
+            bool ok = false;
+            for (auto* set : allowed) ok = ok || set->count(a.name());
+            if (!ok) problem(&src, node, "<" + std::string(node.name()) + "> has no attribute \"" + a.name() + "\"");
+        }
+    }
+
+    std::optional<double> number(SourceFile& src, pugi::xml_node node, const char* attr) {
+        auto a = node.attribute(attr);
+        if (!a) return std::nullopt;
+        auto v = parseNumber(a.value());
+        if (!v) problem(&src, node, std::string(attr) + "=\"" + a.value() + "\" is not a number");
+        return v;
+    }
+    std::optional<int> integer(SourceFile& src, pugi::xml_node node, const char* attr) {
+        auto a = node.attribute(attr);
+        if (!a) return std::nullopt;
+        auto v = parseInt(a.value());
+        if (!v) problem(&src, node, std::string(attr) + "=\"" + a.value() + "\" is not a whole number");
+        return v;
+    }
+    std::optional<bool> boolean(SourceFile& src, pugi::xml_node node, const char* attr) {
+        auto a = node.attribute(attr);
+        if (!a) return std::nullopt;
+        auto v = parseBool(a.value());
+        if (!v) problem(&src, node, std::string(attr) + "=\"" + a.value() + "\" is not true or false");
+        return v;
+    }
+    std::vector<int> frameList(SourceFile& src, pugi::xml_node node, const char* attr) {
+        std::vector<int> out;
+        for (auto& w : words(node.attribute(attr).value())) {
+            auto v = parseInt(w);
+            if (!v || *v < 1) problem(&src, node, std::string(attr) + ": \"" + w + "\" is not a frame number");
+            else out.push_back(*v);
+        }
+        if (out.empty() && !node.attribute(attr)) problem(&src, node, "<" + std::string(node.name()) + "> needs " + attr);
+        return out;
+    }
+
+    // --- art
+
+    std::shared_ptr<const ArtSource> artSource(SourceFile& src, pugi::xml_node at, std::string_view path,
+                                               std::string_view originText) {
+        std::string p(trim(path));
+        if (p.empty() || p.front() == '/' || p.find("..") != std::string::npos || p.find('\\') != std::string::npos) {
+            problem(&src, at, "art \"" + p + "\" must be a path under art/");
+            return nullptr;
+        }
+        std::filesystem::path full = impl_.root / "art" / p;
+        auto fit = impl_.artFiles.find(full.generic_string());
+        if (fit == impl_.artFiles.end()) {
+            ArtFile f;
+            std::ifstream in(full, std::ios::binary);
+            if (!in) {
+                problem(&src, at, "art \"" + p + "\" not found under art/");
+            } else {
+                std::ostringstream ss;
+                ss << in.rdbuf();
+                f.svg = ss.str();
+                std::string why;
+                if (auto info = readSvgInfo(f.svg, &why)) {
+                    f.ok = true;
+                    f.size = *info;
+                } else {
+                    problem(&src, at, "art \"" + p + "\" cannot be used: " + why);
+                    f.svg.clear();
+                }
+            }
+            f.path = p;
+            fit = impl_.artFiles.emplace(full.generic_string(), std::move(f)).first;
+        }
+        const ArtFile& f = fit->second;
+        if (!f.ok) return nullptr;
+        Point origin;
+        std::string_view o = trim(originText);
+        if (o == "center") origin = {f.size.width / 2, f.size.height / 2};
+        else if (o == "bottom") origin = {f.size.width / 2, f.size.height};
+        else if (!o.empty()) {
+            auto n = parseNumbers(o);
+            if (!n || n->size() != 2) problem(&src, at, "origin=\"" + std::string(o) + "\" is not \"x y\", center or bottom");
+            else origin = {(*n)[0], (*n)[1]};
+        }
+        std::string key = p;
+        if (origin.x != 0 || origin.y != 0) {
+            std::ostringstream k;
+            k << p << "#origin=" << origin.x << "," << origin.y;
+            key = k.str();
+        }
+        if (auto it = impl_.arts.find(key); it != impl_.arts.end()) return it->second;
+        auto a = std::make_shared<ArtSource>();
+        a->key = key;
+        a->svg = f.svg;
+        a->width = f.size.width;
+        a->height = f.size.height;
+        a->origin = origin;
+        impl_.arts[key] = a;
+        return a;
+    }
+
+    std::shared_ptr<const SymbolMaker> artMaker(SourceFile& src, pugi::xml_node node, const char* artAttr = "art") {
+        auto source = artSource(src, node, node.attribute(artAttr).value(), node.attribute("origin").value());
+        if (!source) return std::make_shared<EmptyMaker>(SymbolKind::Art);
+        auto m = std::make_shared<ArtMaker>();
+        m->source = std::move(source);
+        if (auto h = node.attribute("hit")) {
+            auto g = std::make_shared<Graphics>();
+            std::string why;
+            if (addHitShape(*g, h.value(), &why)) m->hit = std::move(g);
+            else problem(&src, node, why);
+        }
+        return m;
+    }
+
+    // --- placement and keyframes
+
+    ChildState placement(SourceFile& src, pugi::xml_node node, const ChildState& from, const SymbolDef* target) {
+        ChildState s = from;
+        if (auto v = number(src, node, "x")) s.x = *v;
+        if (auto v = number(src, node, "y")) s.y = *v;
+        if (auto v = number(src, node, "scale")) s.scaleX = s.scaleY = *v;
+        if (auto v = number(src, node, "scaleX")) s.scaleX = *v;
+        if (auto v = number(src, node, "scaleY")) s.scaleY = *v;
+        if (auto v = number(src, node, "rotation")) s.rotation = *v;
+        if (auto v = number(src, node, "alpha")) s.alpha = *v;
+        if (auto v = boolean(src, node, "visible")) s.visible = *v;
+        if (auto a = node.attribute("show")) s.frame = showFrame(src, node, a.value(), target);
+        return s;
+    }
+
+    int showFrame(SourceFile& src, pugi::xml_node node, std::string_view what, const SymbolDef* target) {
+        if (!target || target->kind != SymbolKind::Clip || !target->timeline) {
+            problem(&src, node, "show= is only for clips");
+            return 0;
+        }
+        if (auto n = parseInt(what)) {
+            if (*n < 1 || *n > target->timeline->totalFrames) {
+                problem(&src, node, "show=\"" + std::string(what) + "\" is outside the clip's " +
+                                        std::to_string(target->timeline->totalFrames) + " frames");
+                return 0;
+            }
+            return *n;
+        }
+        int f = target->timeline->frameOfLabel(trim(what));
+        if (f == 0) problem(&src, node, "show=\"" + std::string(what) + "\": the clip has no such label");
+        return f;
+    }
+
+    std::vector<Keyframe> keys(SourceFile& src, pugi::xml_node child, const ChildState& start, const SymbolDef* target,
+                               int& maxFrame) {
+        std::vector<Keyframe> out;
+        ChildState prev = start;
+        static const Names keyAttrs = {"frame", "x", "y", "scale", "scaleX", "scaleY", "rotation", "alpha", "visible",
+                                       "show", "tween"};
+        for (auto k : child.children("key")) {
+            checkAttributes(src, k, {&keyAttrs});
+            auto f = integer(src, k, "frame");
+            if (!f || *f < 1) {
+                problem(&src, k, "<key> needs frame (from 1)");
+                continue;
+            }
+            if (!out.empty() && *f <= out.back().frame) {
+                problem(&src, k, "keys must come in rising frame order (frame " + std::to_string(*f) + ")");
+                continue;
+            }
+            Keyframe kf;
+            kf.frame = *f;
+            kf.state = placement(src, k, prev, target);
+            if (auto t = k.attribute("tween")) {
+                std::string_view tv = trim(t.value());
+                if (tv == "false" || tv == "none") kf.tween = false;
+                else {
+                    kf.tween = true;
+                    kf.easing = (tv == "true" || tv.empty()) ? "linear" : std::string(tv);
+                    static const Names easings = {"linear", "quadIn", "quadOut", "quadInOut", "cubicOut",
+                                                  "sineInOut", "strongOut", "backOut"};
+                    if (!easings.count(kf.easing)) problem(&src, k, "tween=\"" + kf.easing + "\" is not a known easing");
+                }
+            }
+            prev = kf.state;
+            maxFrame = std::max(maxFrame, kf.frame);
+            out.push_back(std::move(kf));
+        }
+        return out;
+    }
+
+    // --- children
+
+    struct BuiltChild {
+        ChildInfo info;
+        ChildDef def;
+    };
+
+    // A <child> element: a placed symbol or an inline definition.
+    std::optional<BuiltChild> child(SourceFile& src, pugi::xml_node node, const std::string& owner, int& maxFrame,
+                                    bool allowKeys) {
+        BuiltChild bc;
+        bc.info.name = node.attribute("name").value();
+        std::optional<SymbolKind> kind;
+        if (auto k = node.attribute("kind")) {
+            kind = symbolKindFromName(k.value());
+            if (!kind) {
+                problem(&src, node, std::string("kind=\"") + k.value() +
+                                        "\" is not one of clip, button, text, shape, art, hotspot");
+                bc.info.kind = SymbolKind::Clip;
+                bc.info.def = emptyDef(owner + "/" + bc.info.name, SymbolKind::Clip);
+                bc.def.name = bc.info.name;
+                bc.def.create = [] { return std::make_shared<MovieClip>(); };
+                return bc;  // an empty clip keeps the name for code that looks it up
+            }
+        }
+        std::string inlineName = owner + "/" + (bc.info.name.empty() ? std::string(node.name()) : bc.info.name);
+        std::shared_ptr<const SymbolDef> def;
+        if (auto sym = node.attribute("symbol")) {
+            checkAttributes(src, node, {&kPlacement});
+            for (auto e : node.children())
+                if (e.type() == pugi::node_element && std::string_view(e.name()) != "key")
+                    problem(&src, e, "a child placing a symbol holds only <key> elements");
+            bc.info.symbol = sym.value();
+            def = named(bc.info.symbol, &src, node);
+            if (def && kind && def->kind != *kind &&
+                !(*kind == SymbolKind::Button && def->kind == SymbolKind::Hotspot))
+                problem(&src, node, "symbol \"" + bc.info.symbol + "\" is a " + symbolKindName(def->kind) + ", not a " +
+                                        symbolKindName(*kind));
+            if (!def) def = emptyDef(bc.info.symbol, kind.value_or(SymbolKind::Clip));
+        } else {
+            SymbolKind k = kind.value_or(SymbolKind::Clip);
+            def = inlineDef(src, node, k, inlineName);
+            if (!def) def = emptyDef(inlineName, k);
+        }
+        bc.info.kind = def->kind;
+        bc.info.def = def;
+
+        ChildState initial = placement(src, node, {}, def.get());
+        // width/height size the object; text fields and hotspots take them as their box.
+        if ((node.attribute("width") || node.attribute("height")) && def->kind != SymbolKind::Text &&
+            def->kind != SymbolKind::Hotspot) {
+            DisplayObjectPtr probe = def->make();
+            Rect b = probe->getBounds(probe.get());
+            if (b.empty()) {
+                problem(&src, node, "width/height on something without a size");
+            } else {
+                if (auto w = number(src, node, "width")) initial.scaleX = *w / b.width;
+                if (auto h = number(src, node, "height")) initial.scaleY = *h / b.height;
+            }
+        }
+        bc.def.name = bc.info.name;
+        bc.def.initial = initial;
+        std::shared_ptr<const SymbolDef> made = def;
+        bc.def.create = [made]() -> DisplayObjectPtr { return made->make(); };
+        if (allowKeys) {
+            bc.def.track = keys(src, node, initial, def.get(), maxFrame);
+        } else if (node.child("key")) {
+            problem(&src, node.child("key"), "<key> only moves children of a clip's timeline");
+        }
+        return bc;
+    }
+
+    std::shared_ptr<SymbolDef> inlineDef(SourceFile& src, pugi::xml_node node, SymbolKind kind, const std::string& name) {
+        switch (kind) {
+            case SymbolKind::Clip: {
+                Names elements = kTimelineElements;
+                elements.insert("key");
+                return clipBody(src, node, name, kPlacement, elements);
+            }
+            case SymbolKind::Button: return button(src, node, name, kPlacement, true);
+            case SymbolKind::Text: return text(src, node, name);
+            case SymbolKind::Shape: return shape(src, node, name);
+            case SymbolKind::Art: {
+                checkAttributes(src, node, {&kPlacement, &kArtAttrs});
+                onlyKeys(src, node);
+                if (!node.attribute("art")) problem(&src, node, "an art child needs art=");
+                auto d = newDef(src, node, name, SymbolKind::Art);
+                d->maker = artMaker(src, node);
+                return d;
+            }
+            case SymbolKind::Hotspot: return hotspot(src, node, name);
+        }
+        return nullptr;
+    }
+
+    // What stands in for a child that cannot be built.
+    static std::shared_ptr<const SymbolDef> emptyDef(const std::string& name, SymbolKind k) {
+        auto d = std::make_shared<SymbolDef>();
+        d->name = name;
+        d->kind = k;
+        d->maker = std::make_shared<EmptyMaker>(k);
+        return d;
+    }
+
+    void onlyKeys(SourceFile& src, pugi::xml_node node) {
+        for (auto e : node.children())
+            if (e.type() == pugi::node_element && std::string_view(e.name()) != "key")
+                problem(&src, e, "<" + std::string(node.name()) + "> of this kind holds no <" + e.name() + ">");
+    }
+
+    std::shared_ptr<SymbolDef> newDef(SourceFile& src, pugi::xml_node node, const std::string& name, SymbolKind k) {
+        auto d = std::make_shared<SymbolDef>();
+        d->name = name;
+        d->kind = k;
+        d->file = src.rel;
+        d->line = src.lineOf(node.offset_debug());
+        return d;
+    }
+
+    // --- clips
+
+    std::shared_ptr<SymbolDef> clipBody(SourceFile& src, pugi::xml_node node, const std::string& name,
+                                        const Names& extraAttrs, const Names& elements) {
+        checkAttributes(src, node, {&extraAttrs, &kClipBody});
+        auto d = newDef(src, node, name, SymbolKind::Clip);
+        auto tl = std::make_shared<Timeline>();
+        tl->name = name;
+        int maxFrame = 1;
+        std::set<std::string> labelNames;
+        auto addLabel = [&](pugi::xml_node at, std::string label, int frame) {
+            if (label.empty()) {
+                problem(&src, at, "an empty label");
+                return;
+            }
+            if (!labelNames.insert(label).second) {
+                problem(&src, at, "label \"" + label + "\" is declared twice");
+                return;
+            }
+            tl->addLabel(std::move(label), frame);
+            maxFrame = std::max(maxFrame, frame);
+        };
+        auto addAction = [&](int frame, FrameAction a) {
+            tl->addAction(frame, std::move(a));
+            maxFrame = std::max(maxFrame, frame);
+        };
+        auto addChild = [&](BuiltChild bc) {
+            d->children.push_back(std::move(bc.info));
+            tl->children.push_back(std::move(bc.def));
+        };
+
+        // The clip's own art, below everything else, on every frame.
+        if (node.attribute("art")) {
+            ChildDef art;
+            auto maker = artMaker(src, node);
+            art.create = [maker] { return maker->make(); };
+            d->children.push_back({"", SymbolKind::Art, "", nullptr});
+            tl->children.push_back(std::move(art));
+        } else if (node.attribute("origin") || node.attribute("hit")) {
+            problem(&src, node, "origin= and hit= belong to art=");
+        }
+
+        int nextArtFrame = 1;
+        struct FrameArt {
+            size_t index;
+            int end;  // first frame after its span
+        };
+        std::vector<FrameArt> frameArts;
+        for (auto e : node.children()) {
+            if (e.type() != pugi::node_element) continue;
+            std::string_view el = e.name();
+            if (!elements.count(el)) {
+                problem(&src, e, el == "key" ? std::string("<key> belongs in a <child>: it moves the child in its parent")
+                                             : "<" + std::string(el) + "> does not belong in a clip");
+                continue;
+            }
+            if (el == "label") {
+                static const Names a = {"name", "frame"};
+                checkAttributes(src, e, {&a});
+                auto f = integer(src, e, "frame");
+                if (!f || *f < 1) problem(&src, e, "<label> needs frame (from 1)");
+                else addLabel(e, e.attribute("name").value(), *f);
+            } else if (el == "stop" || el == "play") {
+                static const Names a = {"frame"};
+                checkAttributes(src, e, {&a});
+                for (int f : frameList(src, e, "frame"))
+                    addAction(f, {el == "stop" ? FrameAction::Stop : FrameAction::Play, {}});
+            } else if (el == "dispatch") {
+                static const Names a = {"frame", "event"};
+                checkAttributes(src, e, {&a});
+                std::string ev = e.attribute("event").value();
+                if (ev.empty()) problem(&src, e, "<dispatch> needs event");
+                else
+                    for (int f : frameList(src, e, "frame")) addAction(f, {FrameAction::Dispatch, ev});
+            } else if (el == "segment") {
+                static const Names a = {"label", "from", "to", "stop", "event"};
+                checkAttributes(src, e, {&a});
+                auto from = integer(src, e, "from");
+                auto to = integer(src, e, "to");
+                if (!from || !to || *from < 1 || *to < *from) {
+                    problem(&src, e, "<segment> needs from and to, with from <= to");
+                    continue;
+                }
+                if (e.attribute("label")) addLabel(e, e.attribute("label").value(), *from);
+                if (boolean(src, e, "stop").value_or(true)) addAction(*to, {FrameAction::Stop, {}});
+                if (std::string ev = e.attribute("event").value(); !ev.empty())
+                    addAction(*to, {FrameAction::Dispatch, ev});
+            } else if (el == "frame") {
+                static const Names a = {"art", "span", "label", "stop", "dispatch", "x", "y", "origin", "hit", "scale"};
+                checkAttributes(src, e, {&a});
+                int f = nextArtFrame;
+                int span = integer(src, e, "span").value_or(1);
+                if (span < 1) span = 1;
+                nextArtFrame += span;
+                maxFrame = std::max(maxFrame, f + span - 1);
+                if (e.attribute("label")) addLabel(e, e.attribute("label").value(), f);
+                if (boolean(src, e, "stop").value_or(false)) addAction(f, {FrameAction::Stop, {}});
+                if (std::string ev = e.attribute("dispatch").value(); !ev.empty())
+                    addAction(f, {FrameAction::Dispatch, ev});
+                if (e.attribute("art")) {
+                    ChildDef c;
+                    auto maker = artMaker(src, e);
+                    c.create = [maker] { return maker->make(); };
+                    Keyframe on;
+                    on.frame = f;
+                    on.state = placement(src, e, {}, nullptr);
+                    c.initial = on.state;
+                    c.track.push_back(on);
+                    frameArts.push_back({tl->children.size(), f + span});
+                    d->children.push_back({"", SymbolKind::Art, "", nullptr});
+                    tl->children.push_back(std::move(c));
+                }
+            } else if (el == "child") {
+                if (auto bc = child(src, e, name, maxFrame, true)) addChild(std::move(*bc));
+            }
+        }
+
+        // The room layout.
+        std::vector<Segment> segments;
+        if (auto layout = node.attribute("layout")) {
+            if (std::string_view(layout.value()) != "room") {
+                problem(&src, node, std::string("layout=\"") + layout.value() + "\" is not known (room is)");
+            } else {
+                RoomLayout room;
+                if (auto ids = node.attribute("ids")) {
+                    room.ids = words(ids.value());
+                    if (node.attribute("pairs")) problem(&src, node, "give pairs= or ids=, not both");
+                } else if (auto pairs = integer(src, node, "pairs"); pairs && *pairs >= 1) {
+                    room = RoomLayout::standard(*pairs);
+                } else {
+                    problem(&src, node, "a room needs pairs= (how many) or ids= (which)");
+                }
+                room.shortIds = words(node.attribute("short").value());
+                for (auto& s : room.shortIds)
+                    if (std::find(room.ids.begin(), room.ids.end(), s) == room.ids.end())
+                        problem(&src, node, "short=\"" + s + "\" names no pair of this room");
+                room.plainIntro = integer(src, node, "plainIntro").value_or(0);
+                segments = roomSegments(room);
+                for (auto& s : segments)
+                    if (labelNames.count(s.label)) problem(&src, node, "label \"" + s.label + "\" is made by the room layout");
+                applySegments(*tl, segments);
+                maxFrame = std::max(maxFrame, segmentsEnd(segments));
+                d->room = room;
+            }
+        } else {
+            for (const char* a : {"pairs", "ids", "short", "plainIntro", "transition"})
+                if (node.attribute(a)) problem(&src, node, std::string(a) + "= belongs to layout=\"room\"");
+        }
+
+        int frames = maxFrame;
+        if (auto f = integer(src, node, "frames")) {
+            if (*f < maxFrame)
+                problem(&src, node, "frames=\"" + std::to_string(*f) + "\" but frame " + std::to_string(maxFrame) +
+                                        " is used");
+            frames = std::max(*f, maxFrame);
+        }
+        tl->totalFrames = frames;
+
+        // Per-frame art is hidden again after its span.
+        for (auto& fa : frameArts) {
+            if (fa.end > frames) continue;
+            Keyframe off = tl->children[fa.index].track.front();
+            off.frame = fa.end;
+            off.state.visible = false;
+            tl->children[fa.index].track.push_back(off);
+        }
+
+        // The room's default transition drives "bg" unless the room moves it itself.
+        if (!segments.empty()) {
+            std::string_view tr = node.attribute("transition").value();
+            if (tr.empty() || tr == "fade") {
+                for (auto& c : tl->children)
+                    if (c.name == "bg" && c.track.empty()) c.track = fadeTransition(segments, c.initial);
+            } else if (tr != "none") {
+                problem(&src, node, "transition=\"" + std::string(tr) + "\" is not fade or none");
+            }
+        }
+
+        d->timeline = tl;
+        d->maker = std::make_shared<ClipMaker>(tl);
+        return d;
+    }
+
+    // --- buttons
+
+    std::shared_ptr<SymbolDef> button(SourceFile& src, pugi::xml_node node, const std::string& name, const Names& attrs,
+                                      bool keysAllowed) {
+        checkAttributes(src, node, {&attrs});
+        auto d = newDef(src, node, name, SymbolKind::Button);
+        auto m = std::make_shared<ButtonMaker>();
+        static const Names stateAttrs = {"symbol", "art", "origin", "hit", "x", "y", "scale", "scaleX", "scaleY",
+                                         "rotation", "alpha"};
+        static const Names stateElements = {"child"};
+        for (auto e : node.children()) {
+            if (e.type() != pugi::node_element) continue;
+            std::string_view el = e.name();
+            StateDef* target = el == "up" ? &m->up : el == "over" ? &m->over : el == "down" ? &m->down
+                             : el == "hit" ? &m->hit : nullptr;
+            if (!target) {
+                if (el != "key" || !keysAllowed)
+                    problem(&src, e, "<" + std::string(el) + "> does not belong in a button (up, over, down, hit do)");
+                continue;
+            }
+            if (target->maker) problem(&src, e, "<" + std::string(el) + "> is given twice");
+            std::string stateName = name + "/" + std::string(el);
+            std::shared_ptr<const SymbolDef> sd;
+            if (auto sym = e.attribute("symbol")) {
+                checkAttributes(src, e, {&stateAttrs});
+                if (e.first_child().type() == pugi::node_element || e.attribute("art"))
+                    problem(&src, e, "a state placing a symbol holds nothing else");
+                sd = named(sym.value(), &src, e);
+            } else {
+                sd = clipBody(src, e, stateName, stateAttrs, stateElements);
+            }
+            if (!sd) continue;
+            target->maker = sd->maker;
+            target->placement = placement(src, e, {}, sd.get());
+        }
+        if (!m->up.maker && !m->hit.maker) problem(&src, node, "a button needs <up> or <hit>");
+        d->maker = m;
+        return d;
+    }
+
+    std::shared_ptr<SymbolDef> hotspot(SourceFile& src, pugi::xml_node node, const std::string& name) {
+        static const Names a = {"hit"};
+        checkAttributes(src, node, {&kPlacement, &a});
+        onlyKeys(src, node);
+        auto d = newDef(src, node, name, SymbolKind::Hotspot);
+        auto m = std::make_shared<HotspotMaker>();
+        if (auto hitAttr = node.attribute("hit")) {
+            std::string why;
+            if (!addHitShape(m->hit, hitAttr.value(), &why)) problem(&src, node, why);
+        } else {
+            auto w = number(src, node, "width"), h = number(src, node, "height");
+            if (!w || !h || *w <= 0 || *h <= 0) problem(&src, node, "a hotspot needs width and height, or hit=");
+            else m->hit.fillRect(0, 0, *w, *h, 0, 0);
+        }
+        d->maker = m;
+        return d;
+    }
+
+    // --- text fields
+
+    std::shared_ptr<SymbolDef> text(SourceFile& src, pugi::xml_node node, const std::string& name) {
+        checkAttributes(src, node, {&kPlacement, &kTextAttrs});
+        onlyKeys(src, node);
+        auto d = newDef(src, node, name, SymbolKind::Text);
+        auto m = std::make_shared<TextMaker>();
+        if (auto f = node.attribute("font")) m->format.font = f.value();
+        if (auto v = number(src, node, "size")) m->format.size = *v;
+        if (auto c = node.attribute("color")) {
+            if (auto v = parseColor(c.value())) m->format.color = *v;
+            else problem(&src, node, std::string("color=\"") + c.value() + "\" is not #rrggbb");
+        }
+        m->format.bold = boolean(src, node, "bold").value_or(false);
+        m->format.italic = boolean(src, node, "italic").value_or(false);
+        m->format.underline = boolean(src, node, "underline").value_or(false);
+        if (auto v = number(src, node, "leading")) m->format.leading = *v;
+        if (auto a = node.attribute("align")) {
+            std::string_view v = a.value();
+            if (v == "left") m->format.align = TextAlign::Left;
+            else if (v == "center") m->format.align = TextAlign::Center;
+            else if (v == "right") m->format.align = TextAlign::Right;
+            else problem(&src, node, "align=\"" + std::string(v) + "\" is not left, center or right");
+        }
+        if (auto a = node.attribute("autosize")) {
+            std::string_view v = a.value();
+            if (v == "none") m->autoSize = AutoSize::None;
+            else if (v == "left") m->autoSize = AutoSize::Left;
+            else if (v == "center") m->autoSize = AutoSize::Center;
+            else if (v == "right") m->autoSize = AutoSize::Right;
+            else problem(&src, node, "autosize=\"" + std::string(v) + "\" is not none, left, center or right");
+        }
+        m->wrap = boolean(src, node, "wrap").value_or(false);
+        m->multiline = boolean(src, node, "multiline").value_or(m->wrap);
+        if (auto v = number(src, node, "width")) m->width = std::max(0.0, *v);
+        if (auto v = number(src, node, "height")) m->height = std::max(0.0, *v);
+        else m->height = std::ceil(m->format.size * 1.2 + 4);
+        if (auto h = node.attribute("html")) {
+            m->text = h.value();
+            m->html = true;
+            if (node.attribute("text")) problem(&src, node, "give text= or html=, not both");
+        } else if (auto t = node.attribute("text")) {
+            m->text = t.value();
+        } else {
+            m->text = std::string(trim(xmlText(node)));
+        }
+        d->maker = m;
+        return d;
+    }
+
+    // --- shapes drawn from data
+
+    std::shared_ptr<SymbolDef> shape(SourceFile& src, pugi::xml_node node, const std::string& name) {
+        checkAttributes(src, node, {&kPlacement, &kShapeAttrs});
+        auto d = newDef(src, node, name, SymbolKind::Shape);
+        auto m = std::make_shared<ShapeMaker>();
+        auto colorOf = [&](pugi::xml_node n, uint32_t fallback) {
+            if (auto c = n.attribute("fill")) {
+                if (auto v = parseColor(c.value())) return *v;
+                problem(&src, n, std::string("fill=\"") + c.value() + "\" is not #rrggbb");
+            }
+            return fallback;
+        };
+        uint32_t fill = colorOf(node, 0x000000);
+        double opacity = number(src, node, "opacity").value_or(1);
+        for (auto e : node.children()) {
+            if (e.type() != pugi::node_element) continue;
+            std::string_view el = e.name();
+            if (el == "key") continue;
+            uint32_t c = colorOf(e, fill);
+            double op = e.attribute("opacity") ? number(src, e, "opacity").value_or(opacity) : opacity;
+            auto num = [&](const char* a) { return number(src, e, a).value_or(0); };
+            if (el == "rect") {
+                static const Names a = {"x", "y", "width", "height", "radius", "fill", "opacity"};
+                checkAttributes(src, e, {&a});
+                if (e.attribute("radius"))
+                    m->graphics.fillRoundRect(num("x"), num("y"), num("width"), num("height"), num("radius"), c, op);
+                else
+                    m->graphics.fillRect(num("x"), num("y"), num("width"), num("height"), c, op);
+            } else if (el == "ellipse") {
+                static const Names a = {"x", "y", "width", "height", "fill", "opacity"};
+                checkAttributes(src, e, {&a});
+                m->graphics.fillEllipse(num("x"), num("y"), num("width"), num("height"), c, op);
+            } else if (el == "circle") {
+                static const Names a = {"cx", "cy", "r", "fill", "opacity"};
+                checkAttributes(src, e, {&a});
+                m->graphics.fillCircle(num("cx"), num("cy"), num("r"), c, op);
+            } else if (el == "polygon" || el == "line") {
+                static const Names a = {"points", "fill", "opacity", "width"};
+                checkAttributes(src, e, {&a});
+                auto n = parseNumbers(e.attribute("points").value());
+                if (!n || n->size() < 4 || n->size() % 2) {
+                    problem(&src, e, "points=\"" + std::string(e.attribute("points").value()) + "\" is not x,y x,y ...");
+                    continue;
+                }
+                std::vector<Point> pts;
+                for (size_t i = 0; i + 1 < n->size(); i += 2) pts.push_back({(*n)[i], (*n)[i + 1]});
+                if (el == "polygon") m->graphics.fillPolygon(std::move(pts), c, op);
+                else m->graphics.line(std::move(pts), number(src, e, "width").value_or(1), c, op);
+            } else {
+                problem(&src, e, "<" + std::string(el) + "> is not a shape (rect, ellipse, circle, polygon, line are)");
+            }
+        }
+        d->maker = m;
+        return d;
+    }
+
+    ClipLibrary::Impl& impl_;
+    std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>>& defs_;
+    std::vector<ContentProblem>& problems_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The library
+
+ClipLibrary::ClipLibrary() : impl_(std::make_unique<Impl>()) {}
+ClipLibrary::~ClipLibrary() = default;
+
+void ClipLibrary::clear() {
+    defs_.clear();
+    problems_.clear();
+    impl_ = std::make_unique<Impl>();
+}
+
+namespace {
+// Reads a clip file and lists its top-level definitions for building. Answers false when the
+// file cannot be used at all.
+bool indexFile(const std::shared_ptr<SourceFile>& src, ClipLibrary::Impl& impl,
+               const std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>>& defs,
+               std::vector<ContentProblem>& problems) {
+    auto report = [&](int line, std::string msg) {
+        ContentProblem p{src->rel, line, std::move(msg)};
+        trace("content", p.where(), ": ", p.message);
+        problems.push_back(std::move(p));
+    };
+    src->index();
+    pugi::xml_parse_result res =
+        src->doc.load_buffer(src->text.data(), src->text.size(), kXmlParseFlags, pugi::encoding_auto);
+    if (!res) {
+        report(src->lineOf(res.offset), std::string("not well-formed XML: ") + res.description() + "; file skipped");
+        return false;
+    }
+    pugi::xml_node root = src->doc.document_element();
+    std::vector<pugi::xml_node> tops;
+    std::string_view rootName = root.name();
+    if (rootName == "library") {
+        for (auto a : root.attributes()) report(src->lineOf(root.offset_debug()), std::string("<library> has no attribute \"") + a.name() + "\"");
+        for (auto e : root.children())
+            if (e.type() == pugi::node_element) tops.push_back(e);
+    } else if (rootName == "clip" || rootName == "button") {
+        tops.push_back(root);
+    } else {
+        report(src->lineOf(root.offset_debug()),
+               "the root element is <" + std::string(rootName) + ">; expected <clip>, <button> or <library>; file skipped");
+        return false;
+    }
+    bool ok = true;
+    for (auto e : tops) {
+        int line = src->lineOf(e.offset_debug());
+        std::string name = e.attribute("name").value();
+        std::string_view el = e.name();
+        if (el != "clip" && el != "button") {
+            report(line, "<" + std::string(el) + "> cannot be a top-level definition (use <clip> or <button>)");
+            ok = false;
+            continue;
+        }
+        if (name.empty()) {
+            report(line, "a top-level <" + std::string(el) + "> needs a name");
+            ok = false;
+            continue;
+        }
+        if (defs.count(name) || impl.pending.count(name)) {
+            report(line, "\"" + name + "\" is defined more than once; the first definition is kept");
+            ok = false;
+            continue;
+        }
+        impl.pending[name] = ClipLibrary::Impl::Pending{src, e};
+    }
+    return ok;
+}
+}  // namespace
+
+bool ClipLibrary::loadDirectory(const std::filesystem::path& root) {
+    size_t before = problems_.size();
+    impl_->root = root;
+    std::error_code ec;
+    std::filesystem::path clips = root / "clips";
+    if (!std::filesystem::is_directory(clips, ec)) {
+        ContentProblem p{(root / "clips").generic_string(), 0, "no clips folder"};
+        trace("content", p.where(), ": ", p.message);
+        problems_.push_back(std::move(p));
+        return false;
+    }
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(clips, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().extension() == ".xml") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        auto src = std::make_shared<SourceFile>();
+        src->rel = std::filesystem::relative(f, root, ec).generic_string();
+        if (ec || src->rel.empty()) src->rel = f.filename().generic_string();
+        std::ifstream in(f, std::ios::binary);
+        if (!in) {
+            ContentProblem p{src->rel, 0, "cannot be read; file skipped"};
+            trace("content", p.where(), ": ", p.message);
+            problems_.push_back(std::move(p));
+            continue;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        src->text = ss.str();
+        indexFile(src, *impl_, defs_, problems_);
+    }
+    Builder(*impl_, defs_, problems_).buildAll();
+    return problems_.size() == before;
+}
+
+bool ClipLibrary::loadText(std::string_view text, const std::string& file, const std::filesystem::path& root) {
+    size_t before = problems_.size();
+    impl_->root = root;
+    auto src = std::make_shared<SourceFile>();
+    src->rel = file;
+    src->text = std::string(text);
+    indexFile(src, *impl_, defs_, problems_);
+    Builder(*impl_, defs_, problems_).buildAll();
+    return problems_.size() == before;
+}
+
+bool ClipLibrary::has(std::string_view name) const { return defs_.find(name) != defs_.end(); }
+
+std::vector<std::string> ClipLibrary::names() const {
+    std::vector<std::string> out;
+    out.reserve(defs_.size());
+    for (auto& [n, d] : defs_) out.push_back(n);
+    return out;
+}
+
+const SymbolDef* ClipLibrary::definition(std::string_view name) const {
+    auto it = defs_.find(name);
+    return it == defs_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const SymbolDef> ClipLibrary::definitionPtr(std::string_view name) const {
+    auto it = defs_.find(name);
+    return it == defs_.end() ? nullptr : it->second;
+}
+
+DisplayObjectPtr ClipLibrary::create(std::string_view name) const {
+    auto it = defs_.find(name);
+    if (it == defs_.end()) {
+        trace("content", "no clip named \"", name, "\"; an empty clip stands in");
+        return std::make_shared<MovieClip>();
+    }
+    return it->second->make();
+}
+
+MovieClipPtr ClipLibrary::createClip(std::string_view name) const {
+    auto it = defs_.find(name);
+    if (it == defs_.end()) {
+        trace("content", "no clip named \"", name, "\"; an empty clip stands in");
+        return std::make_shared<MovieClip>();
+    }
+    if (it->second->kind != SymbolKind::Clip) {
+        trace("content", "\"", name, "\" is a ", symbolKindName(it->second->kind), ", not a clip; an empty clip stands in");
+        return std::make_shared<MovieClip>();
+    }
+    auto o = std::dynamic_pointer_cast<MovieClip>(it->second->make());
+    return o ? o : std::make_shared<MovieClip>();
+}
+
+std::vector<std::string> ClipLibrary::artPaths() const {
+    std::vector<std::string> out;
+    for (auto& [full, f] : impl_->artFiles) out.push_back(f.path);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::shared_ptr<const ArtSource> ClipLibrary::art(std::string_view path) const {
+    auto it = impl_->arts.find(path);
+    return it == impl_->arts.end() ? nullptr : it->second;
+}
+
+std::filesystem::path ClipLibrary::contentDirectory() {
+    if (const char* env = std::getenv("DH_CONTENT_DIR"); env && *env) return env;
+    return DH_CONTENT_DIR;
+}
+
+ClipLibrary& ClipLibrary::shared() {
+    static ClipLibrary* lib = [] {
+        auto* l = new ClipLibrary();  // lives as long as the process: clips may outlive statics
+        std::filesystem::path dir = contentDirectory();
+        if (!l->loadDirectory(dir))
+            trace("content", "the content in ", dir.generic_string(), " loaded with ", l->problems().size(), " problem(s)");
+        return l;
+    }();
+    return *lib;
+}
+
+}  // namespace eng

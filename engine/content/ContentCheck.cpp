@@ -1,0 +1,416 @@
+#include "engine/content/ContentCheck.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "engine/services/Xml.h"
+#include "engine/time/Tween.h"
+
+namespace eng {
+
+bool matchesPattern(std::string_view p, std::string_view n) {
+    // Iterative glob with backtracking to the last star.
+    size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+            ++pi, ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = ni;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+std::string CheckReport::summary() const {
+    auto count = [](size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+    std::ostringstream out;
+    out << count(clips, "clip", "clips") << " and " << count(artFiles, "art file", "art files") << " checked against "
+        << count(contracts, "contract", "contracts") << ": ";
+    if (violations.empty()) out << "all pass";
+    else out << count(violations.size(), "violation", "violations");
+    if (!pending.empty()) out << " (" << count(pending.size(), "contracted clip", "contracted clips") << " not made yet)";
+    return out.str();
+}
+
+namespace {
+
+std::vector<std::string> words(std::string_view s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',') {
+            if (!cur.empty()) out.push_back(std::move(cur)), cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(std::move(cur));
+    return out;
+}
+
+int toInt(std::string_view s) {
+    int v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : 0;
+}
+
+bool stopsAt(const Timeline& t, int f) {
+    if (auto a = t.actionsAt(f))
+        for (auto& x : *a)
+            if (x.kind == FrameAction::Stop) return true;
+    return false;
+}
+
+bool dispatchesAt(const Timeline& t, int f, std::string_view ev) {
+    if (auto a = t.actionsAt(f))
+        for (auto& x : *a)
+            if (x.kind == FrameAction::Dispatch && x.event == ev) return true;
+    return false;
+}
+
+std::vector<int> framesDispatching(const Timeline& t, std::string_view ev) {
+    std::vector<int> out;
+    for (int f = 1; f <= int(t.actions.size()); ++f)
+        if (dispatchesAt(t, f, ev)) out.push_back(f);
+    return out;
+}
+
+std::string joinFrames(const std::vector<int>& v) {
+    if (v.empty()) return "none";
+    std::string s;
+    for (int f : v) s += (s.empty() ? "" : " ") + std::to_string(f);
+    return s;
+}
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+struct Seg {
+    std::string label;
+    int first, last;
+    bool intro;
+    std::string describe() const {
+        return label + " (frames " + std::to_string(first) + "-" + std::to_string(last) + ")";
+    }
+};
+
+std::vector<Seg> segmentsOf(const Timeline& t) {
+    std::vector<std::pair<int, std::string>> marks;
+    for (auto& [name, f] : t.labels)
+        if (startsWith(name, "INTRO") || startsWith(name, "OUTRO")) marks.push_back({f, name});
+    std::stable_sort(marks.begin(), marks.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<Seg> out;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        int last = i + 1 < marks.size() ? marks[i + 1].first - 1 : t.totalFrames;
+        out.push_back({marks[i].second, marks[i].first, std::max(marks[i].first, last), startsWith(marks[i].second, "INTRO")});
+    }
+    return out;
+}
+
+// Whether a timeline child is shown on frame f: visible and not fully transparent.
+bool shownAt(const ChildDef& c, int f) {
+    if (c.track.empty()) return c.initial.visible && c.initial.alpha > 0;
+    int k = -1;
+    for (int j = 0; j < int(c.track.size()); ++j)
+        if (c.track[j].frame <= f) k = j;
+    if (k < 0) return false;
+    const Keyframe& a = c.track[k];
+    double alpha = a.state.alpha;
+    if (a.tween && k + 1 < int(c.track.size())) {
+        const Keyframe& b = c.track[k + 1];
+        double span = b.frame - a.frame;
+        double u = span > 0 ? ease(a.easing, (f - a.frame) / span) : 1;
+        alpha += (b.state.alpha - alpha) * u;
+    }
+    return a.state.visible && alpha > 0;
+}
+
+class Checker {
+public:
+    explicit Checker(CheckReport& r) : r_(r) {}
+
+    void fail(const std::string& clip, std::string rule) { r_.violations.push_back({clip, std::move(rule)}); }
+
+    // The sorts of screens and their general rules.
+    void screenRules(const std::string& name, const SymbolDef& d, const std::string& sort) {
+        if (d.kind != SymbolKind::Clip || !d.timeline) {
+            fail(name, "a screen must be a clip");
+            return;
+        }
+        const Timeline& t = *d.timeline;
+        bool loader = sort == "loader", room = sort == "room", cutscene = sort == "cutscene";
+        bool restful = !cutscene;  // rooms, the loader and the title stop at the end of their intros
+        if (loader) {
+            if (stopsAt(t, 1)) fail(name, "frame 1 must not stop: the loader plays its intro by itself");
+        } else if (!stopsAt(t, 1)) {
+            fail(name, "frame 1 must stop");
+        }
+        auto segs = segmentsOf(t);
+        bool anyIntro = false, anyOutro = false;
+        for (auto& s : segs) {
+            anyIntro |= s.intro, anyOutro |= !s.intro;
+            const char* ev = s.intro ? "FINISHED_INTRO" : "FINISHED_OUTRO";
+            if (!s.intro || restful) {
+                if (!stopsAt(t, s.last)) fail(name, s.describe() + " must stop on its last frame " + std::to_string(s.last));
+                if (!dispatchesAt(t, s.last, ev))
+                    fail(name, s.describe() + " must send " + ev + " on its last frame " + std::to_string(s.last));
+                for (int f = s.first; f < s.last; ++f)
+                    if (stopsAt(t, f)) {
+                        fail(name, s.describe() + " stops on frame " + std::to_string(f) + " before its end");
+                        break;
+                    }
+            } else {
+                bool sent = false;
+                for (int f = s.first; f <= s.last && !sent; ++f) sent = dispatchesAt(t, f, ev);
+                if (!sent) fail(name, s.describe() + " never sends FINISHED_INTRO");
+            }
+        }
+        if (!anyIntro) fail(name, "a screen needs an INTRO segment");
+        if (!anyOutro) fail(name, "a screen needs an OUTRO segment");
+        // The scene manager takes every FINISHED_ event for the end of a segment.
+        for (const char* ev : {"FINISHED_INTRO", "FINISHED_OUTRO"}) {
+            bool intro = ev[9] == 'I';
+            if (cutscene && intro) continue;  // a cutscene may send it again later (its second intro)
+            for (int f : framesDispatching(t, ev)) {
+                bool atEnd = std::any_of(segs.begin(), segs.end(), [&](const Seg& s) { return s.intro == intro && s.last == f; });
+                if (!atEnd) fail(name, std::string(ev) + " is sent on frame " + std::to_string(f) + ", which ends no " +
+                                           (intro ? "intro" : "outro") + " segment");
+            }
+        }
+        if (room) {
+            auto bg = std::find_if(d.children.begin(), d.children.end(), [](const ChildInfo& c) { return c.name == "bg"; });
+            if (bg == d.children.end()) fail(name, "a room needs a child clip \"bg\"");
+            else if (bg->kind != SymbolKind::Clip) fail(name, "the room's \"bg\" must be a clip, not a " + std::string(symbolKindName(bg->kind)));
+            auto firstOutro = std::find_if(segs.begin(), segs.end(), [](const Seg& s) { return !s.intro; });
+            if (firstOutro != segs.end() && !(firstOutro->first <= 17 && 17 <= firstOutro->last))
+                fail(name, "frame 17 must lie inside the first outro segment, " + firstOutro->describe());
+        }
+    }
+
+    // One contract applied to one clip.
+    void contract(const std::string& name, const SymbolDef& d, pugi::xml_node c) {
+        if (auto k = c.attribute("kind")) {
+            std::string want = k.value();
+            bool ok = want == symbolKindName(d.kind) || (want == "button" && d.kind == SymbolKind::Hotspot);
+            if (!ok) fail(name, "must be a " + want + ", is a " + symbolKindName(d.kind));
+        }
+        const Timeline* t = d.timeline.get();
+        auto needClip = [&]() {
+            if (!t) fail(name, "must be a clip with a timeline");
+            return t != nullptr;
+        };
+        if (auto f = c.attribute("frames"); f && needClip()) {
+            int n = toInt(f.value());
+            if (t->totalFrames < n) fail(name, "needs at least " + std::to_string(n) + " frames, has " + std::to_string(t->totalFrames));
+        }
+        for (auto& l : words(c.attribute("labels").value()))
+            if (needClip() && !t->frameOfLabel(l)) fail(name, "needs the label \"" + l + "\"");
+        if (auto p = c.attribute("pairs"); p && needClip()) {
+            for (auto& s : roomSegments(RoomLayout::standard(toInt(p.value())))) label(name, *t, s.label, s.first);
+        }
+        for (auto e : c.children()) {
+            std::string_view el = e.name();
+            if (el == "label") {
+                if (needClip()) label(name, *t, e.attribute("name").value(), e.attribute("frame").as_int(0));
+            } else if (el == "frame") {
+                if (needClip()) frame(name, *t, e);
+            } else if (el == "event") {
+                if (needClip()) event(name, *t, e);
+            } else if (el == "child") {
+                child(name, d, e);
+            }
+        }
+    }
+
+    void label(const std::string& name, const Timeline& t, const std::string& l, int frame) {
+        int at = t.frameOfLabel(l);
+        if (!at) fail(name, "needs the label \"" + l + "\"" + (frame ? " on frame " + std::to_string(frame) : ""));
+        else if (frame && at != frame)
+            fail(name, "the label \"" + l + "\" must be on frame " + std::to_string(frame) + ", is on " + std::to_string(at));
+    }
+
+    void frame(const std::string& name, const Timeline& t, pugi::xml_node e) {
+        int f = e.attribute("n").as_int(0);
+        std::string fs = "frame " + std::to_string(f);
+        if (f < 1 || f > t.totalFrames) {
+            fail(name, "needs a " + fs + " (it has " + std::to_string(t.totalFrames) + ")");
+            return;
+        }
+        if (auto s = e.attribute("stop")) {
+            bool want = s.as_bool();
+            if (want && !stopsAt(t, f)) fail(name, fs + " must stop");
+            if (!want && stopsAt(t, f)) fail(name, fs + " must not stop");
+        }
+        for (auto& ev : words(e.attribute("dispatch").value()))
+            if (!dispatchesAt(t, f, ev)) fail(name, fs + " must send " + ev);
+        if (auto l = e.attribute("label")) label(name, t, l.value(), f);
+    }
+
+    void event(const std::string& name, const Timeline& t, pugi::xml_node e) {
+        std::string ev = e.attribute("name").value();
+        std::vector<int> want;
+        for (auto& w : words(e.attribute("frames").value())) want.push_back(toInt(w));
+        std::sort(want.begin(), want.end());
+        std::vector<int> have = framesDispatching(t, ev);
+        if (have != want) fail(name, ev + " must be sent on frames " + joinFrames(want) + ", is sent on " + joinFrames(have));
+        if (auto s = e.attribute("stop")) {
+            bool stop = s.as_bool();
+            for (int f : want)
+                if (f >= 1 && stopsAt(t, f) != stop)
+                    fail(name, "frame " + std::to_string(f) + " (" + ev + ")" + (stop ? " must stop" : " must not stop"));
+        }
+    }
+
+    void child(const std::string& name, const SymbolDef& d, pugi::xml_node e) {
+        std::string path = e.attribute("path").value();
+        bool optional = e.attribute("optional").as_bool();
+        bool absent = e.attribute("absent").as_bool();
+        // Walk the path through the definitions.
+        const SymbolDef* owner = &d;
+        const ChildInfo* found = nullptr;
+        size_t index = 0;
+        std::vector<std::string> parts;
+        for (size_t s = 0, p; s <= path.size(); s = p + 1) {
+            p = path.find('/', s);
+            if (p == std::string::npos) p = path.size();
+            parts.push_back(path.substr(s, p - s));
+        }
+        for (size_t i = 0; i < parts.size(); ++i) {
+            found = nullptr;
+            if (!owner) break;
+            for (size_t j = 0; j < owner->children.size(); ++j)
+                if (owner->children[j].name == parts[i]) {
+                    found = &owner->children[j];
+                    index = j;
+                    break;
+                }
+            if (!found) break;
+            if (i + 1 < parts.size()) owner = found->def.get();
+        }
+        std::string what = "child \"" + path + "\"";
+        if (absent) {
+            if (found) fail(name, what + " must not exist");
+            return;
+        }
+        if (!found) {
+            if (!optional) fail(name, "needs a " + what);
+            return;
+        }
+        if (auto k = e.attribute("kind")) {
+            std::string want = k.value();
+            bool ok = want == symbolKindName(found->kind) || (want == "button" && found->kind == SymbolKind::Hotspot);
+            if (!ok) fail(name, what + " must be a " + want + ", is a " + symbolKindName(found->kind));
+        }
+        if (auto s = e.attribute("symbol"); s && found->symbol != s.value())
+            fail(name, what + " must be a " + std::string(s.value()) +
+                           (found->symbol.empty() ? std::string(", is declared in place") : ", is a " + found->symbol));
+        const Timeline* ct = found->def ? found->def->timeline.get() : nullptr;
+        for (auto& l : words(e.attribute("labels").value()))
+            if (!ct || !ct->frameOfLabel(l)) fail(name, what + " needs the label \"" + l + "\"");
+        if (auto f = e.attribute("frames")) {
+            int n = f.as_int(0);
+            int has = ct ? ct->totalFrames : 0;
+            if (has < n) fail(name, what + " needs at least " + std::to_string(n) + " frames, has " + std::to_string(has));
+        }
+        if (auto v = e.attribute("visibleAt")) {
+            const Timeline* ot = owner ? owner->timeline.get() : nullptr;
+            if (ot && index < ot->children.size()) {
+                for (auto& w : words(v.value())) {
+                    int f = toInt(w);
+                    if (!f) f = ot->frameOfLabel(w);
+                    if (!f) fail(name, what + ": its clip has no frame \"" + w + "\"");
+                    else if (!shownAt(ot->children[index], f)) fail(name, what + " must be shown on frame " + w);
+                }
+            }
+        }
+    }
+
+private:
+    CheckReport& r_;
+};
+
+}  // namespace
+
+CheckReport checkContent(const ClipLibrary& library, std::string_view contractsXml, const std::string& file) {
+    CheckReport r;
+    for (auto& p : library.problems()) r.violations.push_back({p.where(), p.message});
+    for (auto& n : library.names())
+        if (library.definition(n)->kind == SymbolKind::Clip) ++r.clips;
+    r.artFiles = int(library.artPaths().size());
+
+    pugi::xml_document doc;
+    std::string why;
+    if (!parseXml(doc, contractsXml, &why, file) || std::string_view(doc.document_element().name()) != "contracts") {
+        r.violations.push_back({file, why.empty() ? "the root element must be <contracts>" : why});
+        return r;
+    }
+    Checker check(r);
+    std::vector<std::string> names = library.names();
+    std::map<std::string, std::string> sorts;  // clip -> screen sort
+    std::map<std::string, std::vector<pugi::xml_node>> applied;
+    static const std::set<std::string_view> knownSorts = {"loader", "title", "room", "cutscene"};
+    for (auto c : doc.document_element().children("contract")) {
+        ++r.contracts;
+        std::string pattern = c.attribute("name").value();
+        std::string sort = c.attribute("screen").value();
+        if (!sort.empty() && !knownSorts.count(sort)) {
+            r.violations.push_back({file, "contract \"" + pattern + "\": screen=\"" + sort + "\" is not loader, title, room or cutscene"});
+            sort.clear();
+        }
+        bool wild = pattern.find_first_of("*?") != std::string::npos;
+        bool any = false;
+        for (auto& n : names) {
+            if (!(wild ? matchesPattern(pattern, n) : n == pattern)) continue;
+            const SymbolDef* d = library.definition(n);
+            if (wild && d->kind != SymbolKind::Clip) continue;  // patterns are about clips
+            any = true;
+            applied[n].push_back(c);
+            if (!sort.empty()) {
+                auto [it, fresh] = sorts.emplace(n, sort);
+                if (!fresh && it->second != sort)
+                    r.violations.push_back({n, "contracts make it both a " + it->second + " and a " + sort});
+            }
+        }
+        if (!any && !wild) {
+            if (c.attribute("pending").as_bool()) {
+                if (std::find(r.pending.begin(), r.pending.end(), pattern) == r.pending.end()) r.pending.push_back(pattern);
+            }
+            else r.violations.push_back({pattern, "no such clip (the game needs it)"});
+        }
+    }
+    for (auto& n : names) {
+        const SymbolDef* d = library.definition(n);
+        if (auto it = sorts.find(n); it != sorts.end()) check.screenRules(n, *d, it->second);
+        for (auto c : applied[n]) check.contract(n, *d, c);
+    }
+    return r;
+}
+
+CheckReport checkContentFolder(const std::filesystem::path& root, const std::filesystem::path& contracts) {
+    ClipLibrary lib;
+    lib.loadDirectory(root);
+    std::filesystem::path cf = contracts.empty() ? root / "contracts.xml" : contracts;
+    std::ifstream in(cf, std::ios::binary);
+    if (!in) {
+        CheckReport r = checkContent(lib, "<contracts/>", cf.generic_string());
+        r.violations.push_back({cf.generic_string(), "the contracts file cannot be read"});
+        return r;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return checkContent(lib, ss.str(), cf.filename().generic_string());
+}
+
+}  // namespace eng

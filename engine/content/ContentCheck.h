@@ -1,0 +1,50 @@
+#pragma once
+// Checks authored clips against what the game relies on.
+//
+// The contracts are data (content/contracts.xml, described in content/FORMAT.md): per clip or
+// clip-name pattern, the labels, the frames that stop or send events, the named children and
+// their kinds, per-language frames; and the screen sort of a clip (loader, title, room,
+// cutscene), which brings the general rules of screen clips:
+//   - frame 1 stops (the loader's must not: it plays its intro by itself);
+//   - a segment runs from an "INTRO…"/"OUTRO…" label to the frame before the next such label
+//     (or the last frame); the last frame of every outro stops and sends "FINISHED_OUTRO";
+//     every intro sends "FINISHED_INTRO" (rooms, loader and title: on its last frame, with a
+//     stop); nothing stops inside a segment of a room, the loader or the title before its
+//     end, and their "FINISHED_…" events come only at the ends of their segments;
+//   - a room has a clip "bg", and frame 17 lies inside its first outro segment.
+// Every problem the library met while loading (broken files, missing symbols or art) is a
+// violation too.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/content/ClipLibrary.h"
+
+namespace eng {
+
+struct Violation {
+    std::string clip;  // the clip, or the file:line of a loading problem
+    std::string rule;
+};
+
+struct CheckReport {
+    std::vector<Violation> violations;
+    int clips = 0;                          // clip definitions in the library
+    int artFiles = 0;
+    int contracts = 0;                      // contracts read
+    std::vector<std::string> pending;       // contracted clips not authored yet
+    bool ok() const { return violations.empty(); }
+    std::string summary() const;            // one line
+};
+
+// Checks a loaded library against a contracts document (its text; `file` names it in reports).
+CheckReport checkContent(const ClipLibrary& library, std::string_view contractsXml, const std::string& file);
+
+// Loads the content folder (clips/, art/) and checks it against the contracts file, by
+// default the folder's contracts.xml.
+CheckReport checkContentFolder(const std::filesystem::path& root, const std::filesystem::path& contracts = {});
+
+// Whether a name matches a pattern with * (any run) and ? (one character).
+bool matchesPattern(std::string_view pattern, std::string_view name);
+
+}  // namespace eng
