@@ -1,0 +1,43 @@
+#pragma once
+// Audio through SDL2_mixer. Every sound is a decoded chunk played on a mixer
+// channel of its own, so any number of loops sound at once. Without an audio
+// device (headless machines, CI) the service answers silent sounds.
+// SDL_mixer's channels are global: keep one service at a time.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/services/Audio.h"
+
+namespace eng {
+
+struct SdlMixer;
+
+class SdlAudioService final : public AudioService {
+public:
+    // contentDir holds sound/<name>.ogg. Opens the audio device at once.
+    explicit SdlAudioService(std::string contentDir);
+    ~SdlAudioService() override;
+    SdlAudioService(const SdlAudioService&) = delete;
+    SdlAudioService& operator=(const SdlAudioService&) = delete;
+
+    std::shared_ptr<SoundAsset> load(std::string_view name) override;
+    void setGlobalVolume(double volume) override;
+    double globalVolume() const override;
+    void update() override;
+
+    // False when no device could be opened and everything plays silently.
+    bool deviceOpen() const;
+
+    // The mixer channel a channel of this backend currently plays on, or -1
+    // when it is silent, has ended or was stopped. For tests and diagnostics.
+    static int mixerChannelOf(const SoundChannel& channel);
+
+private:
+    std::string contentDir_;
+    std::shared_ptr<SdlMixer> mixer_;
+    std::unordered_map<std::string, std::shared_ptr<SoundAsset>> cache_;
+};
+
+}  // namespace eng
