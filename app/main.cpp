@@ -32,6 +32,7 @@ struct Options {
     std::string script;
     std::string outDir = "out";
     std::string dataDir;
+    long frames = -1;  // quit after this many drawn frames (for start-up timings)
 };
 
 void usage() {
@@ -45,6 +46,7 @@ void usage() {
         "  --out DIR         where headless screenshots go (default: out)\n"
         "  --data DIR        where saved games are kept (default: the user's data folder;\n"
         "                    headless runs keep them in memory unless this is given)\n"
+        "  --frames N        quit after N drawn frames (for timings)\n"
         "  --help            this text");
 }
 
@@ -64,6 +66,11 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--out") { if (!value(o.outDir)) return false; }
         else if (a == "--data") { if (!value(o.dataDir)) return false; }
+        else if (a == "--frames") {
+            std::string n;
+            if (!value(n)) return false;
+            o.frames = std::atol(n.c_str());
+        }
         else if (a == "--help" || a == "-h") { usage(); std::exit(0); }
         else {
             std::fprintf(stderr, "doctors-house: unknown option %s (try --help)\n", a.c_str());
@@ -161,7 +168,9 @@ int runWindow(const Options& o) {
         root = std::make_shared<game::Main>();
         stage->addChild(root);
     }
-    window.run(*stage, [&] { return !app->quitRequested(); });
+    window.run(*stage, [&] {
+        return !app->quitRequested() && (o.frames < 0 || stage->drawsDone() < uint64_t(o.frames));
+    });
     stage->setRenderer(nullptr);
     stage->removeChildren();
     return 0;
