@@ -1,4 +1,5 @@
 #include "engine/content/ClipLibrary.h"
+#include "engine/content/Words.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,18 +75,6 @@ DisplayObjectPtr SymbolDef::make() const {
 
 namespace {
 
-void applyState(DisplayObject& o, const ChildState& s) {
-    o.timelineSet(kPropX, s.x);
-    o.timelineSet(kPropY, s.y);
-    o.timelineSet(kPropScaleX, s.scaleX);
-    o.timelineSet(kPropScaleY, s.scaleY);
-    o.timelineSet(kPropRotation, s.rotation);
-    o.timelineSet(kPropAlpha, s.alpha);
-    o.timelineSet(kPropVisible, s.visible);
-    if (s.frame > 0)
-        if (auto mc = dynamic_cast<MovieClip*>(&o)) mc->timelineShowFrame(s.frame);
-}
-
 class ClipMaker : public SymbolMaker {
 public:
     explicit ClipMaker(std::shared_ptr<const Timeline> t) : timeline_(std::move(t)) {}
@@ -108,7 +97,7 @@ public:
         auto build = [](const StateDef& s) -> DisplayObjectPtr {
             if (!s.maker) return nullptr;
             DisplayObjectPtr o = s.maker->make();
-            if (o) applyState(*o, s.placement);
+            if (o) applyChildState(*o, s.placement);
             return o;
         };
         b->setUpState(build(up));
@@ -243,23 +232,10 @@ std::optional<uint32_t> parseColor(std::string_view s) {
     return v;
 }
 
-std::vector<std::string> words(std::string_view s) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',') {
-            if (!cur.empty()) out.push_back(std::move(cur)), cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(std::move(cur));
-    return out;
-}
 
 std::optional<std::vector<double>> parseNumbers(std::string_view s) {
     std::vector<double> out;
-    for (auto& w : words(s)) {
+    for (auto& w : splitWords(s)) {
         auto v = parseNumber(w);
         if (!v) return std::nullopt;
         out.push_back(*v);
@@ -270,7 +246,7 @@ std::optional<std::vector<double>> parseNumbers(std::string_view s) {
 // Hit shapes and shape commands from "rect x y w h", "ellipse x y w h", "circle cx cy r",
 // "polygon x1,y1 x2,y2 ...". Fills are fully transparent: they only take hits.
 bool addHitShape(Graphics& g, std::string_view text, std::string* error) {
-    auto parts = words(text);
+    auto parts = splitWords(text);
     if (parts.empty()) {
         *error = "an empty hit shape";
         return false;
@@ -447,7 +423,7 @@ private:
     }
     std::vector<int> frameList(SourceFile& src, pugi::xml_node node, const char* attr) {
         std::vector<int> out;
-        for (auto& w : words(node.attribute(attr).value())) {
+        for (auto& w : splitWords(node.attribute(attr).value())) {
             auto v = parseInt(w);
             if (!v || *v < 1) problem(&src, node, std::string(attr) + ": \"" + w + "\" is not a frame number");
             else out.push_back(*v);
@@ -846,14 +822,14 @@ private:
             } else {
                 RoomLayout room;
                 if (auto ids = node.attribute("ids")) {
-                    room.ids = words(ids.value());
+                    room.ids = splitWords(ids.value());
                     if (node.attribute("pairs")) problem(&src, node, "give pairs= or ids=, not both");
                 } else if (auto pairs = integer(src, node, "pairs"); pairs && *pairs >= 1) {
                     room = RoomLayout::standard(*pairs);
                 } else {
                     problem(&src, node, "a room needs pairs= (how many) or ids= (which)");
                 }
-                room.shortIds = words(node.attribute("short").value());
+                room.shortIds = splitWords(node.attribute("short").value());
                 for (auto& s : room.shortIds)
                     if (std::find(room.ids.begin(), room.ids.end(), s) == room.ids.end())
                         problem(&src, node, "short=\"" + s + "\" names no pair of this room");

@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/content/Words.h"
 #include "engine/services/Xml.h"
 #include "engine/time/Tween.h"
 
@@ -47,19 +48,6 @@ std::string CheckReport::summary() const {
 
 namespace {
 
-std::vector<std::string> words(std::string_view s) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',') {
-            if (!cur.empty()) out.push_back(std::move(cur)), cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(std::move(cur));
-    return out;
-}
 
 int toInt(std::string_view s) {
     int v = 0;
@@ -215,7 +203,7 @@ public:
             int n = toInt(f.value());
             if (t->totalFrames < n) fail(name, "needs at least " + std::to_string(n) + " frames, has " + std::to_string(t->totalFrames));
         }
-        for (auto& l : words(c.attribute("labels").value()))
+        for (auto& l : splitWords(c.attribute("labels").value()))
             if (needClip() && !t->frameOfLabel(l)) fail(name, "needs the label \"" + l + "\"");
         if (auto p = c.attribute("pairs"); p && needClip()) {
             for (auto& s : roomSegments(RoomLayout::standard(toInt(p.value())))) label(name, *t, s.label, s.first);
@@ -253,7 +241,7 @@ public:
             if (want && !stopsAt(t, f)) fail(name, fs + " must stop");
             if (!want && stopsAt(t, f)) fail(name, fs + " must not stop");
         }
-        for (auto& ev : words(e.attribute("dispatch").value()))
+        for (auto& ev : splitWords(e.attribute("dispatch").value()))
             if (!dispatchesAt(t, f, ev)) fail(name, fs + " must send " + ev);
         if (auto l = e.attribute("label")) label(name, t, l.value(), f);
     }
@@ -261,7 +249,7 @@ public:
     void event(const std::string& name, const Timeline& t, pugi::xml_node e) {
         std::string ev = e.attribute("name").value();
         std::vector<int> want;
-        for (auto& w : words(e.attribute("frames").value())) want.push_back(toInt(w));
+        for (auto& w : splitWords(e.attribute("frames").value())) want.push_back(toInt(w));
         std::sort(want.begin(), want.end());
         std::vector<int> have = framesDispatching(t, ev);
         if (have != want) fail(name, ev + " must be sent on frames " + joinFrames(want) + ", is sent on " + joinFrames(have));
@@ -317,7 +305,7 @@ public:
             fail(name, what + " must be a " + std::string(s.value()) +
                            (found->symbol.empty() ? std::string(", is declared in place") : ", is a " + found->symbol));
         const Timeline* ct = found->def ? found->def->timeline.get() : nullptr;
-        for (auto& l : words(e.attribute("labels").value()))
+        for (auto& l : splitWords(e.attribute("labels").value()))
             if (!ct || !ct->frameOfLabel(l)) fail(name, what + " needs the label \"" + l + "\"");
         if (auto f = e.attribute("frames")) {
             int n = f.as_int(0);
@@ -327,7 +315,7 @@ public:
         if (auto v = e.attribute("visibleAt")) {
             const Timeline* ot = owner ? owner->timeline.get() : nullptr;
             if (ot && index < ot->children.size()) {
-                for (auto& w : words(v.value())) {
+                for (auto& w : splitWords(v.value())) {
                     int f = toInt(w);
                     if (!f) f = ot->frameOfLabel(w);
                     if (!f) fail(name, what + ": its clip has no frame \"" + w + "\"");

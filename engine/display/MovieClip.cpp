@@ -29,6 +29,18 @@ void Timeline::addLabel(std::string label, int frame) {
     labels.insert(it, {std::move(label), frame});
 }
 
+void applyChildState(DisplayObject& o, const ChildState& s) {
+    o.timelineSet(kPropX, s.x);
+    o.timelineSet(kPropY, s.y);
+    o.timelineSet(kPropScaleX, s.scaleX);
+    o.timelineSet(kPropScaleY, s.scaleY);
+    o.timelineSet(kPropRotation, s.rotation);
+    o.timelineSet(kPropAlpha, s.alpha);
+    o.timelineSet(kPropVisible, s.visible);
+    if (s.frame > 0)
+        if (auto mc = dynamic_cast<MovieClip*>(&o)) mc->timelineShowFrame(s.frame);
+}
+
 namespace {
 std::shared_ptr<const Timeline> emptyTimeline() {
     static auto t = std::make_shared<const Timeline>();
@@ -44,16 +56,7 @@ MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline) : timeline_(std::
         DisplayObjectPtr child = def.create ? def.create() : std::make_shared<Sprite>();
         if (!child) child = std::make_shared<Sprite>();
         child->setName(def.name);
-        const ChildState& s = def.track.empty() ? def.initial : def.track.front().state;
-        child->timelineSet(kPropX, s.x);
-        child->timelineSet(kPropY, s.y);
-        child->timelineSet(kPropScaleX, s.scaleX);
-        child->timelineSet(kPropScaleY, s.scaleY);
-        child->timelineSet(kPropRotation, s.rotation);
-        child->timelineSet(kPropAlpha, s.alpha);
-        child->timelineSet(kPropVisible, s.visible);
-        if (s.frame > 0)
-            if (auto mc = dynamic_cast<MovieClip*>(child.get())) mc->timelineShowFrame(s.frame);
+        applyChildState(*child, def.track.empty() ? def.initial : def.track.front().state);
         declared_.push_back(child);
         addChild(child);
     }
@@ -197,15 +200,7 @@ void MovieClip::applyTracks() {
             s.scaleX = lerp(s.scaleX, n.scaleX), s.scaleY = lerp(s.scaleY, n.scaleY);
             s.rotation = lerp(s.rotation, n.rotation), s.alpha = lerp(s.alpha, n.alpha);
         }
-        child->timelineSet(kPropX, s.x);
-        child->timelineSet(kPropY, s.y);
-        child->timelineSet(kPropScaleX, s.scaleX);
-        child->timelineSet(kPropScaleY, s.scaleY);
-        child->timelineSet(kPropRotation, s.rotation);
-        child->timelineSet(kPropAlpha, s.alpha);
-        child->timelineSet(kPropVisible, s.visible);
-        if (s.frame > 0)
-            if (auto mc = dynamic_cast<MovieClip*>(child.get())) mc->timelineShowFrame(s.frame);
+        applyChildState(*child, s);
     }
 }
 

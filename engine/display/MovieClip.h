@@ -109,4 +109,7 @@ private:
 
 using MovieClipPtr = std::shared_ptr<MovieClip>;
 
+// Puts an object into a keyframe state as a timeline does (properties code has taken over stay).
+void applyChildState(DisplayObject& o, const ChildState& s);
+
 }  // namespace eng
