@@ -65,6 +65,9 @@ bool SdlWindow::open(const std::string& title, int width, int height, bool vsync
         close();
         return false;
     }
+    // Everything on the stage is something to tap: the pointing hand throughout.
+    cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    if (cursor_) SDL_SetCursor(cursor_);
     quit_ = false;
     active_ = true;
     return true;
@@ -77,6 +80,8 @@ void SdlWindow::close() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = nullptr;
     texture_ = nullptr, renderer_ = nullptr, window_ = nullptr;
     texW_ = texH_ = 0;
     drawn_ = false;
