@@ -10,6 +10,7 @@ echo "== build"
 bash scripts/build.sh build
 echo "== content check"
 ./build/tools/content-check content
+python3 tools/check_catalogues.py
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
