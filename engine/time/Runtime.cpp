@@ -25,14 +25,13 @@ double SteadyClock::nowMs() const {
 }
 
 Runtime::Runtime(std::shared_ptr<Clock> clock, uint32_t seed)
-    : clock_(clock ? std::move(clock) : std::make_shared<SteadyClock>()), rng_(seed) {
+    : clock_(clock ? std::move(clock) : std::make_shared<SteadyClock>()),
+      handle_(std::make_shared<Runtime*>(this)),
+      rng_(seed) {
     tweens_ = std::make_unique<Tweens>([this] { return nowMs(); });
 }
 
-Runtime::~Runtime() {
-    for (Timer* t : timers_)
-        if (t) t->runtime_ = nullptr;
-}
+Runtime::~Runtime() { *handle_ = nullptr; }
 
 Runtime& Runtime::current() {
     if (!g_current) {

@@ -75,12 +75,17 @@ public:
 
     Tweens& tweens() { return *tweens_; }
 
+    // A cell that points at this runtime while it lives and at nothing once it is gone; timers
+    // hold it, so a timer that outlives its runtime (in a singleton, say) stays harmless.
+    const std::shared_ptr<Runtime*>& handle() const { return handle_; }
+
 private:
     friend class Timer;
     void addTimer(Timer* t);
     void removeTimer(Timer* t);
 
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<Runtime*> handle_;
     std::mt19937 rng_;
     std::uniform_real_distribution<double> uniform_{0.0, 1.0};
     std::vector<Timer*> timers_;

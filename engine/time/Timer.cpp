@@ -5,17 +5,18 @@
 namespace eng {
 
 Timer::Timer(double delayMs, int repeatCount)
-    : runtime_(&Runtime::current()), delay_(delayMs), repeatCount_(repeatCount) {}
+    : runtime_(Runtime::current().handle()), delay_(delayMs), repeatCount_(repeatCount) {}
 
 Timer::~Timer() {
-    if (runtime_) runtime_->removeTimer(this);
+    if (Runtime* rt = runtime()) rt->removeTimer(this);
 }
 
 void Timer::start() {
-    if (running_ || !runtime_) return;
+    Runtime* rt = runtime();
+    if (running_ || !rt) return;
     running_ = true;
-    due_ = runtime_->nowMs() + delay_;
-    runtime_->addTimer(this);
+    due_ = rt->nowMs() + delay_;
+    rt->addTimer(this);
 }
 
 void Timer::stop() { running_ = false; }
@@ -27,12 +28,12 @@ void Timer::reset() {
 
 void Timer::setDelay(double ms) {
     delay_ = ms;
-    if (running_ && runtime_) due_ = runtime_->nowMs() + delay_;
+    if (Runtime* rt = runtime(); running_ && rt) due_ = rt->nowMs() + delay_;
 }
 
 void Timer::fire() {
     ++count_;
-    due_ = runtime_->nowMs() + delay_;
+    if (Runtime* rt = runtime()) due_ = rt->nowMs() + delay_;
     bool complete = repeatCount_ > 0 && count_ >= repeatCount_;
     if (complete) running_ = false;
     // The listener may stop, restart or destroy this timer.

@@ -32,7 +32,8 @@ private:
     friend class Runtime;
     void fire();
 
-    Runtime* runtime_;
+    Runtime* runtime() const { return *runtime_; }
+    std::shared_ptr<Runtime*> runtime_;  // empty once the runtime is gone
     double delay_;
     int repeatCount_;
     int count_ = 0;

@@ -183,3 +183,22 @@ TEST(Time, RandomIsUniformAndRepeatableForASeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Time, TimersThatOutliveTheirRuntimeAreHarmless) {
+    // A singleton may hold a timer past the end of the run that made it.
+    std::unique_ptr<Timer> idle, running;
+    {
+        HeadlessDriver d;
+        idle = std::make_unique<Timer>(100, 1);
+        running = std::make_unique<Timer>(100, 1);
+        running->start();
+    }
+    running->start();
+    running->setDelay(50);
+    idle.reset();
+    running.reset();
+}
+
+}  // namespace
