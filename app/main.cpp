@@ -186,5 +186,10 @@ int runWindow(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) return 2;
-    return o.headless ? runHeadless(o) : runWindow(o);
+    int rc = o.headless ? runHeadless(o) : runWindow(o);
+    // Everything that must reach the disk or the display has done so: saves are flushed when
+    // written and the window is closed. Freeing the caches of art, fonts and content would only
+    // keep the player waiting, so the process ends here.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }

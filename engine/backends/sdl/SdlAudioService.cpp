@@ -151,7 +151,13 @@ private:
 }  // namespace
 
 SdlAudioService::SdlAudioService(std::string contentDir)
-    : contentDir_(std::move(contentDir)), mixer_(std::make_shared<SdlMixer>()) {
+    : contentDir_(std::move(contentDir)), mixer_(std::make_shared<SdlMixer>()) {}
+
+// The device opens at the first load, not with the service, so the window comes up without
+// waiting for the sound card (probing for one that is missing takes a good part of a second).
+void SdlAudioService::openDevice() {
+    if (deviceTried_) return;
+    deviceTried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         trace("audio", "no audio device (", SDL_GetError(), "); sound stays silent");
         return;
@@ -182,6 +188,7 @@ SdlAudioService::~SdlAudioService() {
 }
 
 std::shared_ptr<SoundAsset> SdlAudioService::load(std::string_view name) {
+    openDevice();
     const std::string key(name);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
 
@@ -226,7 +233,10 @@ void SdlAudioService::update() {
     }
 }
 
-bool SdlAudioService::deviceOpen() const { return mixer_->open; }
+bool SdlAudioService::deviceOpen() {
+    openDevice();
+    return mixer_->open;
+}
 
 int SdlAudioService::mixerChannelOf(const SoundChannel& channel) {
     const auto* sdl = dynamic_cast<const SdlSoundChannel*>(&channel);

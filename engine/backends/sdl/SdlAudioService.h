@@ -28,13 +28,15 @@ public:
     void update() override;
 
     // False when no device could be opened and everything plays silently.
-    bool deviceOpen() const;
+    bool deviceOpen();  // opens the device if no load has yet
 
     // The mixer channel a channel of this backend currently plays on, or -1
     // when it is silent, has ended or was stopped. For tests and diagnostics.
     static int mixerChannelOf(const SoundChannel& channel);
 
 private:
+    void openDevice();
+    bool deviceTried_ = false;
     std::string contentDir_;
     std::shared_ptr<SdlMixer> mixer_;
     std::unordered_map<std::string, std::shared_ptr<SoundAsset>> cache_;
