@@ -32,7 +32,7 @@ struct Options {
     std::string script;
     std::string outDir = "out";
     std::string dataDir;
-    long frames = -1;  // quit after this many drawn frames (for start-up timings)
+    long frames = -1;  // quit after this many frames (for timings); the first one is drawn
 };
 
 void usage() {
@@ -46,7 +46,7 @@ void usage() {
         "  --out DIR         where headless screenshots go (default: out)\n"
         "  --data DIR        where saved games are kept (default: the user's data folder;\n"
         "                    headless runs keep them in memory unless this is given)\n"
-        "  --frames N        quit after N drawn frames (for timings)\n"
+        "  --frames N        quit after N frames (for timings)\n"
         "  --help            this text");
 }
 
@@ -169,7 +169,7 @@ int runWindow(const Options& o) {
         stage->addChild(root);
     }
     window.run(*stage, [&] {
-        return !app->quitRequested() && (o.frames < 0 || stage->drawsDone() < uint64_t(o.frames));
+        return !app->quitRequested() && (o.frames < 0 || stage->framesRun() < uint64_t(o.frames));
     });
     stage->setRenderer(nullptr);
     stage->removeChildren();
