@@ -699,6 +699,10 @@ private:
 
     // --- clips
 
+    // Longer than any clip of the game (ten minutes at 24 frames a second): a number beyond it is
+    // a slip in the file, and taking it at its word would allocate without end.
+    static constexpr int kMaxFrames = 24 * 600;
+
     std::shared_ptr<SymbolDef> clipBody(SourceFile& src, pugi::xml_node node, const std::string& name,
                                         const Names& extraAttrs, const Names& elements) {
         checkAttributes(src, node, {&extraAttrs, &kClipBody});
@@ -720,6 +724,11 @@ private:
             maxFrame = std::max(maxFrame, frame);
         };
         auto addAction = [&](int frame, FrameAction a) {
+            if (frame > kMaxFrames) {
+                problem(&src, node, "an action on frame " + std::to_string(frame) + ", beyond the last possible frame " +
+                                        std::to_string(kMaxFrames));
+                return;
+            }
             tl->addAction(frame, std::move(a));
             maxFrame = std::max(maxFrame, frame);
         };
@@ -852,6 +861,11 @@ private:
                 problem(&src, node, "frames=\"" + std::to_string(*f) + "\" but frame " + std::to_string(maxFrame) +
                                         " is used");
             frames = std::max(*f, maxFrame);
+        }
+        if (frames > kMaxFrames) {
+            problem(&src, node, std::to_string(frames) + " frames is more than a clip may have (" +
+                                    std::to_string(kMaxFrames) + ")");
+            frames = kMaxFrames;
         }
         tl->totalFrames = frames;
 

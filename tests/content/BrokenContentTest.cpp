@@ -98,6 +98,9 @@ TEST(BrokenContent, BadValuesAreReportedAndDefaultsKept) {
         {R"(<clip name="C"><key frame="2"/></clip>)", "<key> belongs in a <child>"},
         {R"(<button name="C"><up><child kind="shape"/></up><key frame="2"/></button>)", "does not belong in a button"},
         {R"(<scene name="C"/>)", "expected <clip>, <button> or <library>"},
+        // Found by fuzzing: a slip of the keyboard must not allocate without end.
+        {R"(<clip name="C"><stop frame="222222222"/></clip>)", "beyond the last possible frame"},
+        {R"(<clip name="C" frames="222222222"/>)", "more than a clip may have"},
     };
     for (auto& c : cases) {
         TraceCatcher quiet;
