@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 bash scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
+echo "== layers"
+bash scripts/check-layers.sh
 echo "== build"
 bash scripts/build.sh build
 echo "== content check"
