@@ -2,6 +2,7 @@
 
 #include "engine/content/ClipLibrary.h"
 #include "engine/display/TextField.h"
+#include "game/navigation/TextLink.h"
 
 namespace app {
 
@@ -23,14 +24,6 @@ eng::MovieClipPtr subtitleLine(const std::string& text) {
     return line;
 }
 
-void label(eng::MovieClip& link, const std::string& text) {
-    if (auto tf = dynamic_cast<eng::TextField*>(link.getChildByName("labelText"))) {
-        tf->setText(text);
-        tf->setWidth(tf->textWidth() + 5);
-        if (auto hit = link.getChildByName("hitbox")) hit->setWidth(tf->x() + tf->textWidth());
-    }
-}
-
 }  // namespace
 
 void buildDemo(eng::Stage& stage) {
@@ -39,15 +32,18 @@ void buildDemo(eng::Stage& stage) {
     room->gotoAndStop(11);  // the end of its first intro: everything in place
     stage.addChild(room);
 
-    const std::pair<const char*, const char*> states[] = {{"UP", "New Game"}, {"OVER", "继续游戏"}, {"DISABLE", "Hint"}};
-    double x = 40;
-    for (auto& [state, text] : states) {
-        auto link = lib.createClip("AssetTextLink");
-        link->gotoAndStop(state);
-        label(*link, text);
-        link->setPosition(x, 30);
+    // The text link in each of its states: resting, under the pointer, disabled.
+    const char* labels[] = {"New Game", "继续游戏", "Hint"};
+    for (int i = 0; i < 3; ++i) {
+        auto link = std::make_shared<game::TextLink>();
+        link->setPosition(40 + 180 * i, 30);
         stage.addChild(link);
-        x += 180;
+        link->setLabel(labels[i]);
+        if (i == 1) {
+            link->clip()->gotoAndStop("OVER");
+            link->setLabel(labels[i]);
+        }
+        if (i == 2) link->disable();
     }
 
     auto cn = subtitleLine("这扇门是锁着的");
