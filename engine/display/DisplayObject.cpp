@@ -39,6 +39,15 @@ std::vector<DisplayObject*> enterFrameListeners() {
     return r;
 }
 
+void forEachEnterFrameListener(const std::function<void(DisplayObject&)>& fn) {
+    auto& r = enterFrameRegistry();
+    r.erase(std::remove(r.begin(), r.end(), nullptr), r.end());
+    // By index: a destroyed object's entry turns null where it stands, new ones go at the end.
+    const size_t n = r.size();
+    for (size_t i = 0; i < n; ++i)
+        if (DisplayObject* o = r[i]) fn(*o);
+}
+
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {

@@ -9,6 +9,7 @@
 // Properties set by code belong to the code from then on: the timeline of the parent clip
 // stops driving them for that object (see MovieClip).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -238,7 +239,10 @@ private:
     Graphics graphics_;
 };
 
-// Registry of objects that listen for enter-frame, walked by the stage once per frame.
+// Objects that listen for enter-frame, in the order they started listening.
 std::vector<DisplayObject*> enterFrameListeners();
+// Calls fn for each of them that is alive when its turn comes; objects that start listening
+// during the walk wait for the next one.
+void forEachEnterFrameListener(const std::function<void(DisplayObject&)>& fn);
 
 }  // namespace eng

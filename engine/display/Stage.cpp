@@ -91,13 +91,12 @@ void Stage::frame() {
     Runtime& rt = Runtime::current();
     rt.beginFrame();
     ++frames_;
-    auto self = std::static_pointer_cast<Stage>(weak_from_this().lock());
+    auto keepStage = std::static_pointer_cast<Stage>(weak_from_this().lock());  // a listener may drop the stage
     bool dirtyBefore = dirty_;
     dirty_ = false;
 
     // 1. notices, frame sources, timers
     processNotices();
-    rt.setPhase(FramePhase::Notices);
 
     // 2. clips, in display order, parents before children
     rt.setPhase(FramePhase::Advance);
@@ -111,15 +110,11 @@ void Stage::frame() {
 
     // 3. enter-frame listeners of objects on the stage, then tweens
     rt.setPhase(FramePhase::EnterFrame);
-    for (DisplayObject* o : enterFrameListeners()) {
-        // The list is a snapshot; an earlier listener may have destroyed a later object.
-        auto live = enterFrameListeners();
-        if (std::find(live.begin(), live.end(), o) == live.end()) continue;
-        if (o->stage() != this || !o->hasEventListener(events::ENTER_FRAME)) continue;
-        auto keep = o->weak_from_this().lock();
+    forEachEnterFrameListener([this](DisplayObject& o) {
+        if (o.stage() != this || !o.hasEventListener(events::ENTER_FRAME)) return;
         Event e(events::ENTER_FRAME);
-        o->dispatchEvent(e);
-    }
+        o.dispatchEvent(e);  // keeps the object alive while its listeners run
+    });
     rt.tweens().step();
 
     // 4. drawing, only when something visible changed
@@ -129,12 +124,8 @@ void Stage::frame() {
     if (renderer_ && needDraw) {
         renderer_->render(*this);
         ++draws_;
-        dirty_ = false;
-    } else if (!renderer_) {
-        dirty_ = false;
-    } else {
-        dirty_ = false;
     }
+    dirty_ = false;
     rt.setPhase(FramePhase::Idle);
 }
 
