@@ -49,7 +49,14 @@ void Scene::initScene(const std::string& id, eng::MovieClipPtr clip) {
 void Scene::playIntro(const std::string& inId) {
     if (!mainMovie_) return;
     setMouseChildren(false);
-    mainMovie_->gotoAndPlay("INTRO" + inId);
+    std::string label = "INTRO" + inId;
+    if (!mainMovie_->hasLabel(label)) {
+        // A clip without this entrance: the scene is shown at rest rather than left inert.
+        eng::trace("scene", id_, " has no intro \"", label, "\"; it comes in without one");
+        introFinished();
+        return;
+    }
+    mainMovie_->gotoAndPlay(label);
 }
 
 void Scene::playOutro(const std::string& outId) {

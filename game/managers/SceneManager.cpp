@@ -111,9 +111,11 @@ void SceneManager::showIncoming() {
     }
     phase_ = Phase::Intro;
     parentStage_->addChild(inScene_);
-    inScene_->playIntro(inId_);
-    inConn_ = inScene_->addEventListener(VelmontEvent::SCENE_IN, [this](eng::Event&) { introDone(); });
+    // Buttons hidden and SCENE_IN heard before the intro starts: an intro that ends at once (a
+    // one-frame segment, or a missing label) still brings the buttons back.
     inScene_->hideArrows();
+    inConn_ = inScene_->addEventListener(VelmontEvent::SCENE_IN, [this](eng::Event&) { introDone(); });
+    inScene_->playIntro(inId_);
 }
 
 void SceneManager::introDone() {

@@ -188,3 +188,19 @@ TEST_F(SwitchFixture, TheSubtitleLineGoesAtTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SwitchFixture, AnEntranceTheClipLacksStillShowsTheSceneAtRest) {
+    auto a = place(std::make_shared<TestRoom>("House02"));
+    auto b = std::make_shared<TestRoom>("House03", 1);
+    SceneManager::getInstance().switchScene(a, b, "1", "7");  // House03's clip has no INTRO7
+    d.runUntilIdle();
+    ASSERT_EQ(b->parent(), layer.get());
+    EXPECT_TRUE(b->mouseChildren());
+    EXPECT_TRUE(arrow(*b)->visible());
+    EXPECT_FALSE(SceneManager::getInstance().switching());
+    EXPECT_TRUE(SceneManager::getInstance().switchDirect(std::make_shared<TestRoom>("House04"), "1", "1"));
+}
+
+}  // namespace
