@@ -1,6 +1,8 @@
 // The generated segment layout of room clips, and what playing it sends.
 #include <gtest/gtest.h>
 
+#include "engine/backends/headless/HeadlessDriver.h"
+
 #include <algorithm>
 
 #include "ContentTestSupport.h"
@@ -106,23 +108,15 @@ TEST(RoomLayout, BgFadesInOverIntrosAndOutOverOutros) {
 // Plays a clip on a stage with a virtual clock and records on which frame each event came.
 class RoomPlayback : public ::testing::Test {
 protected:
-    RoomPlayback() : runtime(clock), scope(runtime) {}
     void watch(const MovieClipPtr& clip, std::initializer_list<const char*> events) {
         for (const char* ev : events)
             conns += clip->addEventListener(ev, [this, ev, c = clip.get()](Event&) {
                 heard.push_back(std::string(ev) + "@" + std::to_string(c->currentFrame()));
             });
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock->advance(stage.frameIntervalMs());
-            stage.frame();
-        }
-    }
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    Runtime runtime;
-    RuntimeScope scope;
-    Stage stage;
+    void frames(int n) { driver.advanceFrames(n); }
+    HeadlessDriver driver;  // the stage on a virtual clock
+    Stage& stage = driver.stage();
     Connections conns;
     std::vector<std::string> heard;
 };

@@ -2,6 +2,8 @@
 // clips behave as the game expects when played.
 #include <gtest/gtest.h>
 
+#include "engine/backends/headless/HeadlessDriver.h"
+
 #include "ContentTestSupport.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/display/SimpleButton.h"
@@ -15,17 +17,9 @@ namespace {
 
 class ShippedContent : public ::testing::Test {
 protected:
-    ShippedContent() : runtime(clock), scope(runtime) {}
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock->advance(stage.frameIntervalMs());
-            stage.frame();
-        }
-    }
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    Runtime runtime;
-    RuntimeScope scope;
-    Stage stage;
+    void frames(int n) { driver.advanceFrames(n); }
+    HeadlessDriver driver;  // the stage on a virtual clock
+    Stage& stage = driver.stage();
     ClipLibrary& lib = ClipLibrary::shared();
 };
 
