@@ -328,19 +328,32 @@ eng::DisplayObjectPtr makeOverlay(const std::vector<Named>& named, double s) {
         tf->setWidth(tw);
         tf->setHeight(th);
         double w = tw + 2 * padX, h = th + 2 * padY;
-        // Above the object's top left corner, or just inside it when there is no room above.
-        double x = n->bounds.x, y = n->bounds.y - h - gap;
-        if (y < 0) y = n->bounds.y + gap, x += gap;
-        x = std::clamp(x, 0.0, 600 - w);
-        y = std::clamp(y, 0.0, 400 - h);
-        for (int tries = 0; tries < 12; ++tries) {
-            eng::Rect r{x, y, w, h};
-            bool clash = false;
+        // Above the object's top left corner, else below it, else just inside it; when all of
+        // those are taken, stacked under the first free place.
+        auto clashes = [&](double cx, double cy) {
+            eng::Rect r{cx, cy, w, h};
             for (auto& p : placed)
-                if (!r.intersected(p).empty()) clash = true;
-            if (!clash) break;
-            y = y + h + gap > 400 - h ? std::max(0.0, y - 2 * (h + gap)) : y + h + gap;
-        }
+                if (!r.intersected(p).empty()) return true;
+            return false;
+        };
+        auto fit = [&](double cx, double cy) {
+            return eng::Point{std::clamp(cx, 0.0, 600 - w), std::clamp(cy, 0.0, 400 - h)};
+        };
+        const eng::Rect& b = n->bounds;
+        std::vector<eng::Point> spots;
+        if (b.y - h - gap >= 0) spots.push_back(fit(b.x, b.y - h - gap));
+        if (b.bottom() + gap + h <= 400) spots.push_back(fit(b.x, b.bottom() + gap));
+        spots.push_back(fit(b.x + gap, b.y + gap));
+        eng::Point spot = spots.front();
+        bool found = false;
+        for (auto& p : spots)
+            if (!clashes(p.x, p.y)) {
+                spot = p, found = true;
+                break;
+            }
+        for (int tries = 0; !found && tries < 12 && clashes(spot.x, spot.y); ++tries)
+            spot = fit(spot.x, spot.y + h + gap > 400 - h ? spot.y - 2 * (h + gap) : spot.y + h + gap);
+        double x = spot.x, y = spot.y;
         placed.push_back({x, y, w, h});
         g.fillRoundRect(x, y, w, h, 2.5 * s, blocked ? kBlockedColour : colourOf(n->category), 0.9);
         tf->setPosition(x + padX, y + padY);
