@@ -1,12 +1,20 @@
 #include "app/GameSteps.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "engine/backends/headless/HeadlessRenderer.h"
+#include "engine/backends/headless/SilentAudioService.h"
+#include "engine/services/Services.h"
+#include "game/Main.h"
+#include "game/Scene.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/utils/SoundManager.h"
 
 namespace app {
 
@@ -32,16 +40,72 @@ bool safeName(const std::string& name) {
         if (!(std::isalnum((unsigned char)c) || c == '-' || c == '_' || c == '.')) return false;
     return name[0] != '.';
 }
+
+
+// The screen shown: the one the scene manager switched to, else the one placed on the scene
+// layer at start-up (the loader); none while the layer is empty.
+std::optional<std::string> shownScene(eng::HeadlessDriver& driver, bool& switched) {
+    switched = false;
+    if (auto id = game::SceneManager::getInstance().currentSceneId()) {
+        switched = true;
+        return id;
+    }
+    for (auto& child : driver.stage().children())
+        if (auto root = dynamic_cast<game::Main*>(child.get()); root && root->sceneStage())
+            for (auto& s : root->sceneStage()->children())
+                if (auto scene = dynamic_cast<game::Scene*>(s.get()); scene && !scene->id().empty())
+                    return scene->id();
+    return std::nullopt;
+}
+
+// Runs a catalogue lookup in the given language (the record's when empty), leaving the record's
+// language as it was.
+template <class F>
+std::string inLanguage(const std::string& language, F lookup) {
+    auto& status = game::GameStatus::getInstance();
+    std::string kept = status.language;
+    if (!language.empty()) status.language = language;
+    std::string text = lookup();
+    status.language = kept;
+    return text;
+}
+
+// Whether an entry of that key exists in a group of the catalogues ("labels", "subtitle/dia").
+bool catalogueHas(std::string_view group, const std::string& key) {
+    pugi::xml_node node = game::TextContentManager::getInstance().xmllist();
+    while (!group.empty()) {
+        size_t slash = group.find('/');
+        node = node.child(std::string(group.substr(0, slash)).c_str());
+        group = slash == std::string_view::npos ? std::string_view() : group.substr(slash + 1);
+    }
+    return !key.empty() && node.child(key.c_str());
+}
+
+// An item key of the catalogue, or a mixture of two ("meat^wine").
+bool knownItem(const std::string& key) {
+    size_t caret = key.find('^');
+    if (caret == std::string::npos) return catalogueHas("items", key);
+    return catalogueHas("items", key.substr(0, caret)) && knownItem(key.substr(caret + 1));
+}
+
 }  // namespace
 
 void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const std::string& outDir) {
     using Args = eng::ScriptRunner::Args;
-    runner.addCommand("scene", "scene [EXPECTED-ID]", [](const Args& a, std::ostream& out) {
-        auto id = game::SceneManager::getInstance().currentSceneId();
-        std::string shown = id ? *id : "LoadScene (placed at start-up)";
-        out << "scene: " << shown << "\n";
-        if (a.size() > 1 && (id ? *id : "LoadScene") != a[1]) {
-            out << "error: expected scene " << a[1] << "\n";
+    runner.addCommand("scene", "scene [EXPECTED-ID]", [&driver](const Args& a, std::ostream& out) {
+        bool switched = false;
+        auto id = shownScene(driver, switched);
+        if (!id) {
+            out << "scene: none\n";
+            if (a.size() > 1) {
+                out << "error: scene: expected " << a[1] << ", but no scene is current\n";
+                return false;
+            }
+            return true;
+        }
+        out << "scene: " << *id << (switched ? "" : " (placed at start-up)") << "\n";
+        if (a.size() > 1 && *id != a[1]) {
+            out << "error: scene: expected " << a[1] << "\n";
             return false;
         }
         return true;
@@ -50,20 +114,49 @@ void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const 
         std::string text = game::TextContentManager::getInstance().shownText();
         out << "subtitle: \"" << text << "\"\n";
         if (a.size() > 1 && text != a[1]) {
-            out << "error: expected subtitle \"" << a[1] << "\"\n";
+            out << "error: subtitle: expected \"" << a[1] << "\"\n";
             return false;
         }
         return true;
     });
     runner.addCommand("say", "say KEY [cn|en]", [](const Args& a, std::ostream& out) {
-        if (a.size() < 2) return false;
+        if (!catalogueHas("subtitle/dia", a[1])) {
+            out << "error: say: no room line \"" << a[1] << "\" in the subtitle catalogue\n";
+            return false;
+        }
         if (a.size() > 2) game::GameStatus::getInstance().language = a[2];
         game::TextContentManager::getInstance().updateDiaSubtitle(a[1]);
         out << "say: \"" << game::TextContentManager::getInstance().shownText() << "\"\n";
         return true;
     });
+    runner.addCommand("item", "item KEY [cn|en]", [](const Args& a, std::ostream& out) {
+        if (!knownItem(a[1])) {
+            out << "error: item: no item \"" << a[1] << "\" in the item catalogue\n";
+            return false;
+        }
+        std::string lang = a.size() > 2 ? a[2] : game::GameStatus::getInstance().language;
+        std::string name =
+            inLanguage(lang, [&] { return game::TextContentManager::getInstance().getItemName(a[1]); });
+        out << "item " << a[1] << " (" << lang << "): \"" << name << "\"\n";
+        return true;
+    });
+    runner.addCommand("label", "label KEY [cn|en]", [](const Args& a, std::ostream& out) {
+        if (!catalogueHas("labels", a[1])) {
+            out << "error: label: no label \"" << a[1] << "\" in the label catalogue\n";
+            return false;
+        }
+        std::string lang = a.size() > 2 ? a[2] : game::GameStatus::getInstance().language;
+        std::string text = inLanguage(lang, [&] { return game::TextContentManager::getInstance().getLabel(a[1]); });
+        out << "label " << a[1] << " (" << lang << "): \"" << text << "\"\n";
+        return true;
+    });
     runner.addCommand("flags", "flags [NAME...]", [](const Args& a, std::ostream& out) {
         auto& s = game::GameStatus::getInstance();
+        for (size_t i = 1; i < a.size(); ++i)
+            if (!s.has(a[i])) {
+                out << "error: flags: the progress record has no field \"" << a[i] << "\"\n";
+                return false;
+            }
         out << "language: " << s.language << ", game started: " << (s.isGameStated ? "yes" : "no") << "\n";
         if (a.size() > 1) {
             for (size_t i = 1; i < a.size(); ++i) out << a[i] << " = " << describe(s.get(a[i])) << "\n";
@@ -72,9 +165,57 @@ void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const 
         }
         return true;
     });
+    runner.addCommand("newrecord", "newrecord", [](const Args&, std::ostream& out) {
+        game::GameStatus::reset();
+        auto& s = game::GameStatus::getInstance();
+        out << "record: fresh, paper password " << s.pswdOnPaper() << "\n";
+        return true;
+    });
+    runner.addCommand("seed", "seed N", [&driver](const Args& a, std::ostream& out) {
+        auto n = eng::ScriptRunner::wholeNumber(a[0], a[1], 0, UINT32_MAX, out);
+        if (!n) return false;
+        driver.runtime().seed(uint32_t(*n));
+        out << "seed: " << *n << "\n";
+        return true;
+    });
+    runner.addCommand("sound", "sound [ID]", [](const Args& a, std::ostream& out) {
+        auto& sm = game::SoundManager::getInstance();
+        auto line = [&](const std::shared_ptr<game::SoundItem>& item) {
+            auto parent = item->getParent();
+            out << "sound " << item->getId() << ": own " << item->getOwnST() << ", applied "
+                << sm.appliedVolume(item);
+            if (parent) out << " (under " << parent->getId() << ")";
+            out << "\n";
+        };
+        if (a.size() > 1) {
+            auto item = sm.getSoundById(a[1]);
+            if (!item) {
+                out << "error: sound: no sound \"" << a[1] << "\" is registered (registered:";
+                for (auto& s : sm.sounds()) out << " " << s->getId();
+                out << ")\n";
+                return false;
+            }
+            line(item);
+            return true;
+        }
+        for (auto& s : sm.sounds()) line(s);
+        return true;
+    });
+    runner.addCommand("audiolog", "audiolog [clear]", [](const Args& a, std::ostream& out) {
+        auto silent = dynamic_cast<eng::SilentAudioService*>(eng::services().audio.get());
+        if (!silent) {
+            out << "error: audiolog: the audio here is not the recording one\n";
+            return false;
+        }
+        auto lines = silent->log();
+        if (lines.empty()) out << "audio: (nothing)\n";
+        for (auto& l : lines) out << "audio: " << l << "\n";
+        if (a.size() > 1) silent->clearEvents();
+        return true;
+    });
     runner.addCommand("screenshot", "screenshot NAME", [&driver, outDir](const Args& a, std::ostream& out) {
-        if (a.size() < 2 || !safeName(a[1])) {
-            out << "error: screenshot needs a plain file name\n";
+        if (!safeName(a[1])) {
+            out << "error: screenshot: \"" << a[1] << "\" is not a plain file name (letters, digits, - _ .)\n";
             return false;
         }
         std::string name = a[1];

@@ -1,6 +1,7 @@
 #pragma once
-// Script steps that read the game: the current scene, the subtitle line, the progress
-// fields, and screenshots.
+// Script steps that read and set the game: the current scene, the subtitle line, the progress
+// record (its fields, a fresh one), catalogue texts, the sounds and the audio log, the random
+// seed, and screenshots.
 #include <string>
 
 #include "engine/backends/headless/ScriptRunner.h"
