@@ -66,7 +66,7 @@ void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const 
         auto& s = game::GameStatus::getInstance();
         out << "language: " << s.language << ", game started: " << (s.isGameStated ? "yes" : "no") << "\n";
         if (a.size() > 1) {
-            for (size_t i = 1; i < a.size(); ++i) out << a[i] << " = " << describe(s.get(a[i])) << "\n";
+            for (size_t i = 1; i < a.size(); ++i) out << a[i] << " = " << describe(s.field(a[i])) << "\n";
         } else {
             for (auto& [k, v] : s.fields()) out << k << " = " << describe(v) << "\n";
         }

@@ -8,6 +8,7 @@
 #include "game/managers/VoiceManager.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/MusicClip.h"
+#include "game/utils/Singleton.h"
 #include "game/utils/SoundManager.h"
 #include "game/utils/SoundType.h"
 
@@ -32,11 +33,7 @@ void Main::onAdd() {
     initGame();
 }
 
-void Main::reset() {
-    GameStatus::reset();
-    SceneManager::reset();
-    VoiceManager::reset();
-}
+void Main::reset() { resetGameSingletons(); }
 
 void Main::initGame() {
     Game::initMainApp(this);

@@ -7,7 +7,7 @@
 namespace game {
 
 Scene::Scene(std::string roomId) : roomId_(std::move(roomId)) {
-    GameStatus::getInstance().set("currentSceneRoomId", roomId_);
+    GameStatus::getInstance().set(Flags::currentSceneRoomId, roomId_);
     addedConn_ = addEventListener(eng::events::ADDED_TO_STAGE, [this](eng::Event& e) {
         if (e.target == this) addedHandler();
     });

@@ -7,19 +7,6 @@
 
 namespace game {
 
-namespace {
-std::unique_ptr<SceneManager>& instance() {
-    static std::unique_ptr<SceneManager> p;
-    return p;
-}
-}  // namespace
-
-SceneManager& SceneManager::getInstance() {
-    if (!instance()) instance() = std::make_unique<SceneManager>();
-    return *instance();
-}
-
-void SceneManager::reset() { instance().reset(); }
 
 std::optional<std::string> SceneManager::currentSceneId() const {
     if (!inScene_) return std::nullopt;
@@ -37,7 +24,7 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
         eng::trace("scenes", "refused a switch to ", inScene->id(), ": the switch to ",
                    inScene_ ? inScene_->id() : std::string("?"), " is still running");
         // The refused scene's constructor recorded its entry argument; the running one's stands.
-        if (inScene_) GameStatus::getInstance().set("currentSceneRoomId", inScene_->roomId());
+        if (inScene_) GameStatus::getInstance().set(Flags::currentSceneRoomId, inScene_->roomId());
         return false;
     }
     inConn_.disconnect();  // an interrupted intro no longer reports to us
@@ -55,8 +42,8 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     phase_ = Phase::Outro;
 
     auto& status = GameStatus::getInstance();
-    status.set("currentSceneId", inScene_->qualifiedName());
-    status.set("currentSceneInId", inId_);
+    status.set(Flags::currentSceneId, inScene_->qualifiedName());
+    status.set(Flags::currentSceneInId, inId_);
     TextContentManager::getInstance().updatePlaneSubtitle();
 
     if (!outScene_ || !outScene_->stage()) {

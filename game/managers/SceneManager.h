@@ -14,12 +14,12 @@
 #include "engine/time/Timer.h"
 #include "game/Scene.h"
 
+#include "game/utils/Singleton.h"
+
 namespace game {
 
-class SceneManager {
+class SceneManager : public Singleton<SceneManager> {
 public:
-    static SceneManager& getInstance();
-    static void reset();
 
     // Answers false when the request was refused because a switch is still running.
     bool switchScene(ScenePtr outScene, ScenePtr inScene, const std::string& outId = {},

@@ -7,22 +7,10 @@
 
 namespace game {
 
-namespace {
-std::unique_ptr<SoundManager>& instance() {
-    static std::unique_ptr<SoundManager> p;
-    return p;
-}
-}  // namespace
-
-SoundManager& SoundManager::getInstance() {
-    if (!instance()) instance() = std::make_unique<SoundManager>();
-    return *instance();
-}
-
 void SoundManager::reset() {
-    if (instance())
-        for (auto& item : instance()->sounds_) eng::Runtime::current().tweens().killTweensOf(item.get());
-    instance().reset();
+    if (slot())
+        for (auto& item : slot()->sounds_) eng::Runtime::current().tweens().killTweensOf(item.get());
+    slot().reset();
 }
 
 std::shared_ptr<SoundItem> SoundManager::getSoundById(const std::string& id) const {

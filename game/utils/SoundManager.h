@@ -8,6 +8,8 @@
 
 #include "game/utils/SoundItem.h"
 
+#include "game/utils/Singleton.h"
+
 namespace game {
 
 // Tween settings of a fade: its time in seconds and its easing.
@@ -16,9 +18,8 @@ struct FadeOptions {
     std::optional<std::string> transition;
 };
 
-class SoundManager {
+class SoundManager : public Singleton<SoundManager> {
 public:
-    static SoundManager& getInstance();
     // Drops every registration; for a new process-like start in tests and tools.
     static void reset();
 

@@ -78,10 +78,10 @@ TEST(Boot, BuildingTheLoaderStartsFromAFreshRecord) {
     harness::GameServices services;
     eng::HeadlessDriver d;
     auto& before = game::GameStatus::getInstance();
-    before.set("isHook", true);
+    before.set(game::Flags::isHook, true);
     before.language = "en";
     auto loader = std::make_shared<game::LoadScene>();
-    EXPECT_FALSE(game::GameStatus::getInstance().getBool("isHook"));
+    EXPECT_FALSE(game::GameStatus::getInstance().getBool(game::Flags::isHook));
     EXPECT_EQ(game::GameStatus::getInstance().language, "cn");
 }
 
