@@ -63,7 +63,9 @@ void Main::createSceneStage() {
     sceneStage_ = std::make_shared<eng::Sprite>();
     sceneStage_->setName("scenes");
     // The loader goes on directly; its clip plays its intro by itself.
-    sceneStage_->addChild(std::make_shared<LoadScene>());
+    auto loader = std::make_shared<LoadScene>();
+    loader->accepted();
+    sceneStage_->addChild(loader);
     sceneMask_ = std::make_shared<eng::Shape>();
     sceneMask_->setName("sceneMask");
     sceneMask_->graphics().fillRect(0, 0, Game::STAGE_WIDTH, Game::STAGE_HEIGHT, 0x000000);

@@ -46,7 +46,7 @@ private:
     std::weak_ptr<eng::DisplayObject> parentKeep_;
     Phase phase_ = Phase::Idle;
     std::unique_ptr<eng::Timer> pause_;
-    eng::ScopedConnection outConn_, inConn_, pauseConn_;
+    eng::ScopedConnection outConn_, outRemovedConn_, inConn_, pauseConn_;
 };
 
 }  // namespace game

@@ -19,13 +19,21 @@ std::shared_ptr<SoundItem> SoundManager::getSoundById(const std::string& id) con
     return nullptr;
 }
 
-void SoundManager::removeSoundById(const std::string& id) {
+bool SoundManager::removeSoundById(const std::string& id) {
     for (auto it = sounds_.begin(); it != sounds_.end(); ++it)
         if ((*it)->getId() == id) {
+            // Music is never stopped: a sound that others play under stays, or they would lose
+            // the volume they follow (the master above all).
+            for (auto& child : sounds_)
+                if (child->getParent() == *it) {
+                    eng::trace("sound", "\"", id, "\" is not removed: \"", child->getId(), "\" plays under it");
+                    return false;
+                }
             eng::Runtime::current().tweens().killTweensOf(it->get());
             sounds_.erase(it);
-            return;
+            return true;
         }
+    return false;
 }
 
 void SoundManager::registerSound(std::shared_ptr<SoundSource> source, const std::string& id, bool autoPlay,
