@@ -10,6 +10,16 @@ using game::StatusValue;
 
 namespace {
 
+// The game's code names progress fields by their constants only: a field spelt as text (and so
+// possibly misspelt) does not compile; the open set by name is a separate, explicit door.
+template <class T>
+concept ReadsFlagsByText = requires(T& s) { s.getBool("isHook"); };
+template <class T>
+concept WritesFlagsByText = requires(T& s) { s.set("isHook", true); };
+static_assert(!ReadsFlagsByText<GameStatus> && !WritesFlagsByText<GameStatus>);
+static_assert(!std::is_convertible_v<const char*, game::Field>);
+static_assert(requires(GameStatus& s) { s.getBool(game::Flags::isHook); });
+
 TEST(GameStatus, FreshRecordDefaults) {
     harness::GameServices services;
     auto& s = GameStatus::getInstance();
