@@ -1,6 +1,8 @@
 #include "app/GameSteps.h"
 
 #include <cstdint>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -13,8 +15,10 @@
 #include "game/Scene.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/SceneManager.h"
+#include "game/managers/SceneRegistry.h"
 #include "game/managers/TextContentManager.h"
 #include "game/utils/SoundManager.h"
+#include "game/scenes/PlayableScene.h"
 
 namespace app {
 
@@ -153,13 +157,13 @@ void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const 
     runner.addCommand("flags", "flags [NAME...]", [](const Args& a, std::ostream& out) {
         auto& s = game::GameStatus::getInstance();
         for (size_t i = 1; i < a.size(); ++i)
-            if (!s.has(a[i])) {
+            if (!s.hasField(a[i])) {
                 out << "error: flags: the progress record has no field \"" << a[i] << "\"\n";
                 return false;
             }
         out << "language: " << s.language << ", game started: " << (s.isGameStated ? "yes" : "no") << "\n";
         if (a.size() > 1) {
-            for (size_t i = 1; i < a.size(); ++i) out << a[i] << " = " << describe(s.get(a[i])) << "\n";
+            for (size_t i = 1; i < a.size(); ++i) out << a[i] << " = " << describe(s.field(a[i])) << "\n";
         } else {
             for (auto& [k, v] : s.fields()) out << k << " = " << describe(v) << "\n";
         }
@@ -228,6 +232,61 @@ void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const 
             return false;
         }
         out << "screenshot: " << path << "\n";
+        return true;
+    });
+
+    // Steps for the rooms: set progress fields, enter a room directly, list what can be tapped.
+    runner.addCommand("setflag", "setflag NAME VALUE", [](const Args& a, std::ostream& out) {
+        if (a.size() != 3) {
+            out << "error: setflag needs a name and a value\n";
+            return false;
+        }
+        auto& s = game::GameStatus::getInstance();
+        if (!s.hasField(a[1])) {
+            out << "error: the record has no field " << a[1] << "\n";
+            return false;
+        }
+        const std::string& v = a[2];
+        char* end = nullptr;
+        double number = std::strtod(v.c_str(), &end);
+        // A field that holds a text keeps holding one ("012345" stays a password, not 12345).
+        if (s.field(a[1]).isText()) s.setField(a[1], v);
+        else if (v == "true" || v == "false") s.setField(a[1], v == "true");
+        else if (!v.empty() && end && *end == 0 && std::isfinite(number)) s.setField(a[1], number);
+        else s.setField(a[1], v);
+        out << a[1] << " = " << describe(s.field(a[1])) << "\n";
+        return true;
+    });
+    runner.addCommand("enter", "enter ROOM [INTRO-ID] [ENTRY-ARGUMENT]", [](const Args& a, std::ostream& out) {
+        if (a.size() < 2 || a.size() > 4) {
+            out << "error: enter needs a room and at most an intro id and an entry argument\n";
+            return false;
+        }
+        auto& registry = game::SceneRegistry::getInstance();
+        std::string name = registry.has(a[1]) ? a[1] : game::SceneRegistry::kHousePackage + a[1];
+        if (!registry.has(name)) {
+            out << "error: no scene called " << a[1] << "\n";
+            return false;
+        }
+        std::string in = a.size() > 2 ? a[2] : "";
+        auto scene = registry.create(name, a.size() > 3 ? a[3] : "");
+        if (!game::SceneManager::getInstance().switchDirect(scene, "", in)) {
+            out << "error: a switch is still running\n";
+            return false;
+        }
+        out << "enter: " << scene->id() << " by INTRO" << in << "\n";
+        return true;
+    });
+    runner.addCommand("hotspots", "hotspots", [](const Args&, std::ostream& out) {
+        auto scene = std::dynamic_pointer_cast<game::PlayableScene>(game::SceneManager::getInstance().inScene());
+        if (!scene || !scene->stage()) {
+            out << "error: no room is shown\n";
+            return false;
+        }
+        out << "hotspots of " << scene->id() << ":";
+        for (auto& r : scene->registeredObject())
+            if (r.object->parent() && r.object->visible()) out << " " << r.object->name();
+        out << "\n";
         return true;
     });
 }

@@ -8,6 +8,7 @@
 #include "game/managers/VoiceManager.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/MusicClip.h"
+#include "game/utils/Singleton.h"
 #include "game/utils/SoundManager.h"
 #include "game/utils/SoundType.h"
 
@@ -32,11 +33,7 @@ void Main::onAdd() {
     initGame();
 }
 
-void Main::reset() {
-    GameStatus::reset();
-    SceneManager::reset();
-    VoiceManager::reset();
-}
+void Main::reset() { resetGameSingletons(); }
 
 void Main::initGame() {
     Game::initMainApp(this);
@@ -66,7 +63,9 @@ void Main::createSceneStage() {
     sceneStage_ = std::make_shared<eng::Sprite>();
     sceneStage_->setName("scenes");
     // The loader goes on directly; its clip plays its intro by itself.
-    sceneStage_->addChild(std::make_shared<LoadScene>());
+    auto loader = std::make_shared<LoadScene>();
+    loader->accepted();
+    sceneStage_->addChild(loader);
     sceneMask_ = std::make_shared<eng::Shape>();
     sceneMask_->setName("sceneMask");
     sceneMask_->graphics().fillRect(0, 0, Game::STAGE_WIDTH, Game::STAGE_HEIGHT, 0x000000);
