@@ -934,7 +934,11 @@ private:
             tl->addAction(frame, std::move(a));
             maxFrame = std::max(maxFrame, frame);
         };
-        auto addChild = [&](BuiltChild bc) {
+        std::set<std::string> childNames;
+        auto addChild = [&](BuiltChild bc, pugi::xml_node at) {
+            // Code finds children by name: a second one of the same name would never be found.
+            if (!bc.info.name.empty() && !childNames.insert(bc.info.name).second)
+                problem(&src, at, "a child named \"" + bc.info.name + "\" is declared twice in this clip");
             d->children.push_back(std::move(bc.info));
             tl->children.push_back(std::move(bc.def));
         };
@@ -1039,7 +1043,7 @@ private:
                     tl->children.push_back(std::move(c));
                 }
             } else if (el == "child") {
-                if (auto bc = child(src, e, name, maxFrame, true, ownArt)) addChild(std::move(*bc));
+                if (auto bc = child(src, e, name, maxFrame, true, ownArt)) addChild(std::move(*bc), e);
             } else if (el == "move") {
                 static const Names a = {"label", "toward"};
                 checkAttributes(src, e, {&a});
