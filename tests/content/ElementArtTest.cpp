@@ -199,3 +199,30 @@ TEST_F(ElementRender, AnElementOfAHiddenGroupIsDrawnWhereItLies) {
     EXPECT_GT(at(493, 100).g, 200);
     EXPECT_LT(at(491, 100).g, 60);
 }
+
+// House01 drawn from its one SVG: the pieces stand where the picture has them, the lamp shows
+// its state, and the pick-up lies where it is tapped. The picture is written out for a look.
+TEST_F(ElementRender, House01IsDrawnFromItsOneSvgWithEveryPieceInPlace) {
+    ClipLibrary& lib = ClipLibrary::shared();
+    auto room = lib.createClip("AssetHouse01");
+    stage->addChild(room);
+    frame();
+    auto* light = dynamic_cast<MovieClip*>(room->find("bg/light"));
+    auto* hook = room->find("bg/hook");
+    ASSERT_TRUE(light && hook);
+    EXPECT_GT(at(437, 215).r, 150) << "the lamp shows red while locked";
+    EXPECT_LT(at(437, 215).g, 120);
+    Rect h = hook->getBounds(stage.get());
+    EXPECT_NEAR(h.x, 272 + 3.75, 1);  // the shadow under it starts 3 units in, scaled by 1.25
+    EXPECT_NEAR(h.y, 334, 1);
+    // A tap on the hook's middle reaches it, and the lamp leaves the keypad its taps.
+    EXPECT_EQ(stage->targetAt({h.x + h.width / 2, h.y + h.height / 2}), hook);
+    EXPECT_EQ(stage->targetAt({437, 215}), room->find("bg/lockbtn"));
+    renderer.writePng(::testing::TempDir() + "house01.png");
+    light->gotoAndStop(2);
+    hook->setVisible(false);
+    frame();
+    EXPECT_GT(at(437, 215).g, 150) << "green once open";
+    EXPECT_LT(at(437, 215).r, 170);
+    renderer.writePng(::testing::TempDir() + "house01-open.png");
+}
