@@ -426,11 +426,17 @@ private:
         }
     }
 
+    // Numbers of clip files: finite and within a million either way (a stage is 600 across;
+    // nan, inf or 1e300 are slips that would blank or stall the drawing).
     std::optional<double> number(SourceFile& src, pugi::xml_node node, const char* attr) {
         auto a = node.attribute(attr);
         if (!a) return std::nullopt;
         auto v = parseNumber(a.value());
         if (!v) problem(&src, node, std::string(attr) + "=\"" + a.value() + "\" is not a number");
+        else if (!std::isfinite(*v) || std::abs(*v) > 1e6) {
+            problem(&src, node, std::string(attr) + "=\"" + a.value() + "\" is not a finite number within ±1000000");
+            return std::nullopt;
+        }
         return v;
     }
     std::optional<int> integer(SourceFile& src, pugi::xml_node node, const char* attr) {
@@ -907,6 +913,11 @@ private:
     // element puts the child where the element lies; a named symbol puts its art there itself.
     std::shared_ptr<SymbolDef> clipBody(SourceFile& src, pugi::xml_node node, const std::string& name,
                                         const Names& extraAttrs, const Names& elements, bool placedByParent) {
+        Nesting nest(depth_);
+        if (depth_ > kMaxNesting) {
+            problem(&src, node, "clips nested deeper than " + std::to_string(kMaxNesting) + " levels");
+            return nullptr;
+        }
         checkAttributes(src, node, {&extraAttrs, &kClipBody});
         auto d = newDef(src, node, name, SymbolKind::Clip);
         auto tl = std::make_shared<Timeline>();
@@ -1167,6 +1178,11 @@ private:
 
     std::shared_ptr<SymbolDef> button(SourceFile& src, pugi::xml_node node, const std::string& name, const Names& attrs,
                                       bool keysAllowed) {
+        Nesting nest(depth_);
+        if (depth_ > kMaxNesting) {
+            problem(&src, node, "buttons nested deeper than " + std::to_string(kMaxNesting) + " levels");
+            return nullptr;
+        }
         checkAttributes(src, node, {&attrs});
         auto d = newDef(src, node, name, SymbolKind::Button);
         auto m = std::make_shared<ButtonMaker>();
@@ -1338,6 +1354,17 @@ private:
         d->maker = m;
         return d;
     }
+
+    // Building recurses through children, symbols and button states; a file nested a few
+    // thousand levels deep is refused here instead of exhausting the stack. Deep enough for
+    // any real clip, shallow enough for the smallest thread stacks.
+    static constexpr int kMaxNesting = 64;
+    struct Nesting {
+        explicit Nesting(int& d) : d_(d) { ++d_; }
+        ~Nesting() { --d_; }
+        int& d_;
+    };
+    int depth_ = 0;
 
     ClipLibrary::Impl& impl_;
     std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>>& defs_;
