@@ -6,6 +6,7 @@
 #include "engine/display/SimpleButton.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace eng;
 using rt::RenderTest;
@@ -253,4 +254,18 @@ TEST_F(RenderTest, ScreenshotWritesAPngOfTheStage) {
 
     EXPECT_FALSE(screenshot(*stage, ::testing::TempDir() + "/no/such/dir/shot.png", 300, 200));
     EXPECT_TRUE(traced("shot.png"));
+}
+
+TEST_F(RenderTest, AnObjectBlownUpBeyondDrawingIsSkippedAndTheRestOfTheFrameIsDrawn) {
+    for (double bad : {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        while (stage->numChildren()) stage->removeChildAt(0);
+        auto huge = rect(0, 0, 10, 10, 0x0000FF);
+        huge->setScaleX(bad);
+        stage->addChild(huge);
+        stage->addChild(rect(100, 50, 40, 30, 0xFF0000));
+        frame();
+        EXPECT_RGB_NEAR(at(110, 60), 255, 0, 0, 0);
+    }
+    EXPECT_FALSE(traced("drawing failed"));
 }

@@ -30,6 +30,17 @@ void setColor(cairo_t* cr, uint32_t rgb, double alpha) {
 
 double clampAlpha(double a) { return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 0.0; }
 
+// Whether cairo can take the matrix. A matrix it refuses would put the whole context into an
+// error state and blank everything drawn after it in the frame, so such an object is skipped.
+bool drawable(const Matrix& m) {
+    constexpr double kMaxScale = 1e5, kMaxOffset = 1e8;
+    for (double v : {m.a, m.b, m.c, m.d})
+        if (!std::isfinite(v) || std::abs(v) > kMaxScale) return false;
+    if (!std::isfinite(m.tx) || !std::isfinite(m.ty) || std::abs(m.tx) > kMaxOffset || std::abs(m.ty) > kMaxOffset)
+        return false;
+    return std::abs(m.a * m.d - m.b * m.c) > 1e-12;
+}
+
 // Pixels per unit along the matrix's x and y axes.
 double scaleOfX(const Matrix& m) { return std::hypot(m.a, m.b); }
 double scaleOfY(const Matrix& m) { return std::hypot(m.c, m.d); }
@@ -163,7 +174,7 @@ void CairoRenderer::drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& 
     double a = alpha * clampAlpha(o.alpha());
     if (a <= 0) return;
     Matrix m = parentToDevice * o.localMatrix();
-    if (!m.invertible()) return;  // squashed flat, or not a number
+    if (!drawable(m)) return;  // squashed flat, blown up or not a number: this object only
 
     int saved = 0;
     if (auto& mask = o.mask()) {
