@@ -305,9 +305,10 @@ TEST(PreviewViewer, PlaysStepsJumpsToLabelsAndReloadsFromDisk) {
         std::ifstream in(file);
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
-    auto at = text.find(R"(name="btn01" symbol="NavigateButton" x="40")");
+    const std::string placed = R"(name="btn01" symbol="NavigateButton" at="#toHouse11")";
+    auto at = text.find(placed);
     ASSERT_NE(at, std::string::npos);
-    text.replace(text.find(R"(x="40")", at), 6, R"(x="90")");
+    text.replace(at, placed.size(), R"(name="btn01" symbol="NavigateButton" x="90" y="300")");
     std::ofstream(file) << text;
     int frame = v.clip()->currentFrame();
     v.act(A::Reload);
