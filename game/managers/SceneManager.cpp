@@ -1,5 +1,6 @@
 #include "game/managers/SceneManager.h"
 
+#include "engine/display/Stage.h"
 #include "engine/services/Trace.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
@@ -71,6 +72,7 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
         }
         return true;
     }
+    outScene_->stage()->prepareToShow(*inScene_);  // its art is made while the outro plays
     outConn_ = outScene_->addEventListener(VelmontEvent::SCENE_OUT, [this](eng::Event&) { outroDone(); });
     outScene_->playOutro(outId_);
     return true;
