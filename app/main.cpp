@@ -1,4 +1,6 @@
 // The game's program: a window with SDL, or headless with a script of steps.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +35,8 @@ struct Options {
     std::string outDir = "out";
     std::string dataDir;
     long frames = -1;  // quit after this many frames (for timings); the first one is drawn
+    bool untilVisible = false;  // quit once a picture with something in it is on the screen
+    std::string present = "auto";
 };
 
 void usage() {
@@ -47,6 +51,10 @@ void usage() {
         "  --data DIR        where saved games are kept (default: the user's data folder;\n"
         "                    headless runs keep them in memory unless this is given)\n"
         "  --frames N        quit after N frames (for timings)\n"
+        "  --until-visible   quit as soon as the first picture that shows something is on the\n"
+        "                    screen (for timing the start-up)\n"
+        "  --present HOW     how the window shows its picture: auto (the default: hardware where\n"
+        "                    there is a GPU), software (no GL) or hardware (SDL's GPU renderer)\n"
         "  --help            this text");
 }
 
@@ -71,6 +79,8 @@ bool parse(int argc, char** argv, Options& o) {
             if (!value(n)) return false;
             o.frames = std::atol(n.c_str());
         }
+        else if (a == "--until-visible") o.untilVisible = true;
+        else if (a == "--present") { if (!value(o.present)) return false; }
         else if (a == "--help" || a == "-h") { usage(); std::exit(0); }
         else {
             std::fprintf(stderr, "doctors-house: unknown option %s (try --help)\n", a.c_str());
@@ -136,7 +146,12 @@ int runHeadless(const Options& o) {
 int runWindow(const Options& o) {
 #ifdef DH_HAVE_SDL
     eng::SdlWindow window;
-    if (!window.open("Doctor's House", 1200, 800)) {
+    eng::Presentation how;
+    if (!eng::parsePresentation(o.present, how)) {
+        std::fprintf(stderr, "doctors-house: --present takes auto, software or hardware, not %s\n", o.present.c_str());
+        return 2;
+    }
+    if (!window.open("Doctor's House", 1200, 800, how)) {
         std::fprintf(stderr,
                      "doctors-house: no display to open a window on.\n"
                      "  Run headless instead, which writes screenshots:  doctors-house --headless%s\n",
@@ -169,8 +184,13 @@ int runWindow(const Options& o) {
         stage->addChild(root);
     }
     window.run(*stage, [&] {
-        return !app->quitRequested() && (o.frames < 0 || stage->framesRun() < uint64_t(o.frames));
+        return !app->quitRequested() && (o.frames < 0 || stage->framesRun() < uint64_t(o.frames)) &&
+               !(o.untilVisible && window.shownSomething() && window.cairo().artCache().entries() > 0);
     });
+    if (o.untilVisible)
+        std::printf("first visible picture: frame %llu (%s presentation)\n",
+                    static_cast<unsigned long long>(stage->framesRun()),
+                    window.presentation() == eng::Presentation::Software ? "software" : "hardware");
     stage->setRenderer(nullptr);
     stage->removeChildren();
     return 0;
@@ -184,6 +204,9 @@ int runWindow(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One malloc arena: the art worker's allocations would otherwise keep an arena of their
+    // own resident (about 4 MiB) for the life of the program.
+    mallopt(M_ARENA_MAX, 1);
     Options o;
     if (!parse(argc, argv, o)) return 2;
     int rc = o.headless ? runHeadless(o) : runWindow(o);

@@ -109,7 +109,7 @@ private:
     uint64_t drawnRasterisations_ = 0;
     std::unordered_set<std::string> broken_;  // art keys that failed, traced once
     size_t bytes_ = 0;
-    size_t budget_ = size_t(24) << 20;
+    size_t budget_ = size_t(16) << 20;
     uint64_t frame_ = 1;
     uint64_t rasterisations_ = 0;
 };

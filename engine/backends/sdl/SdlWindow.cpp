@@ -176,7 +176,7 @@ void SdlWindow::render(Stage& stage) {
         // shows: only what differs is copied and pushed.
         cairo_.setOutputSize(texW_, texH_);
         cairo_.render(stage);
-        noteShown();
+        noteShown(cairo_.surface());
         bool whole = surfaceFresh_;
         surfaceFresh_ = false;
         drawn_ = true;
@@ -192,6 +192,7 @@ void SdlWindow::render(Stage& stage) {
                                                                  CAIRO_FORMAT_ARGB32, texW_, texH_, pitch);
         if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
             cairo_.renderTo(s, stage);
+            noteShown(s);
             done = true;
         }
         cairo_surface_destroy(s);
@@ -201,17 +202,16 @@ void SdlWindow::render(Stage& stage) {
         cairo_.setOutputSize(texW_, texH_);
         cairo_.render(stage);
         cairo_surface_t* s = cairo_.surface();
+        noteShown(s);
         SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
     }
-    if (!shownSomething_) shownSomething_ = true;  // (not looked at without a picture of our own)
     drawn_ = true;
     present();
 }
 
-void SdlWindow::noteShown() {
+void SdlWindow::noteShown(cairo_surface_t* s) {
     if (shownSomething_) return;
     // Until the first picture with something in it, look for a pixel that is not the background.
-    cairo_surface_t* s = cairo_.surface();
     cairo_surface_flush(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s), w = cairo_image_surface_get_width(s);

@@ -100,7 +100,7 @@ private:
     bool ensureTexture();
     void present();
     void presentSoftware(bool whole);
-    void noteShown();
+    void noteShown(cairo_surface_t* picture);
 
     Presentation presentation_ = Presentation::Software;
     SDL_Window* window_ = nullptr;
