@@ -1,4 +1,6 @@
 // The game's program: a window with SDL, or headless with a script of steps.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -37,6 +39,8 @@ struct Options {
     std::string outDir = "out";
     std::string dataDir;
     long frames = -1;  // quit after this many frames (for timings); the first one is drawn
+    bool untilVisible = false;  // quit once a picture with something in it is on the screen
+    std::string present = "auto";
 };
 
 void usage() {
@@ -52,6 +56,10 @@ void usage() {
         "                    headless runs keep them in memory unless this is given)\n"
         "  --frames N        quit after N frames (for timings); headless without a script,\n"
         "                    run N frames (instead of until the screen rests) before the screenshot\n"
+        "  --until-visible   quit as soon as the first picture that shows something is on the\n"
+        "                    screen (for timing the start-up)\n"
+        "  --present HOW     how the window shows its picture: auto (the default: hardware where\n"
+        "                    there is a GPU), software (no GL) or hardware (SDL's GPU renderer)\n"
         "  --help            this text");
 }
 
@@ -66,12 +74,12 @@ bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool known = a == "--headless" || a == "--demo" || a == "--script" || a == "--out" || a == "--data" ||
-                     a == "--frames" || a == "--help" || a == "-h";
+                     a == "--frames" || a == "--until-visible" || a == "--present" || a == "--help" || a == "-h";
         if (!known) return fail("unknown option " + a);
         if (std::find(seen.begin(), seen.end(), a) != seen.end()) return fail(a + " is given twice");
         seen.push_back(a);
         std::string v;
-        bool takesValue = a == "--script" || a == "--out" || a == "--data" || a == "--frames";
+        bool takesValue = a == "--script" || a == "--out" || a == "--data" || a == "--frames" || a == "--present";
         if (takesValue) {
             if (i + 1 >= argc) return fail(a + " needs a value");
             v = argv[++i];
@@ -82,6 +90,8 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--script") o.script = v;
         else if (a == "--out") o.outDir = v;
         else if (a == "--data") o.dataDir = v;
+        else if (a == "--present") o.present = v;
+        else if (a == "--until-visible") o.untilVisible = true;
         else if (a == "--frames") {
             // A whole number of frames, at most a day of play at 24 fps.
             constexpr long kMaxFrames = 24L * 60 * 60 * 24;
@@ -168,7 +178,12 @@ int runHeadless(const Options& o) {
 int runWindow(const Options& o) {
 #ifdef DH_HAVE_SDL
     eng::SdlWindow window;
-    if (!window.open("Doctor's House", 1200, 800)) {
+    eng::Presentation how;
+    if (!eng::parsePresentation(o.present, how)) {
+        std::fprintf(stderr, "doctors-house: --present takes auto, software or hardware, not %s\n", o.present.c_str());
+        return 2;
+    }
+    if (!window.open("Doctor's House", 1200, 800, how)) {
         std::fprintf(stderr,
                      "doctors-house: no display to open a window on.\n"
                      "  Run headless instead, which writes screenshots:  ./run.sh --headless%s\n",
@@ -201,8 +216,13 @@ int runWindow(const Options& o) {
         stage->addChild(root);
     }
     window.run(*stage, [&] {
-        return !app->quitRequested() && (o.frames < 0 || stage->framesRun() < uint64_t(o.frames));
+        return !app->quitRequested() && (o.frames < 0 || stage->framesRun() < uint64_t(o.frames)) &&
+               !(o.untilVisible && window.shownSomething() && window.cairo().artCache().entries() > 0);
     });
+    if (o.untilVisible)
+        std::printf("first visible picture: frame %llu (%s presentation)\n",
+                    static_cast<unsigned long long>(stage->framesRun()),
+                    window.presentation() == eng::Presentation::Software ? "software" : "hardware");
     stage->setRenderer(nullptr);
     stage->removeChildren();
     return 0;
@@ -216,6 +236,9 @@ int runWindow(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One malloc arena: the art worker's allocations would otherwise keep an arena of their
+    // own resident (about 4 MiB) for the life of the program.
+    mallopt(M_ARENA_MAX, 1);
     Options o;
     if (!parse(argc, argv, o)) return 2;
     int rc = o.headless ? runHeadless(o) : runWindow(o);

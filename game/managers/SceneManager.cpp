@@ -1,5 +1,6 @@
 #include "game/managers/SceneManager.h"
 
+#include "engine/display/Stage.h"
 #include "engine/services/Trace.h"
 #include "game/Main.h"
 #include "game/constants/Game.h"
@@ -75,6 +76,7 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     parentStage_ = outScene_->parent();
     parentKeep_ = parentStage_ ? parentStage_->weak_from_this() : std::weak_ptr<eng::DisplayObject>();
     auto* leaving = outScene_.get();
+    outScene_->stage()->prepareToShow(*inScene_);  // its art is made while the outro plays
     outConn_ = outScene_->addEventListener(VelmontEvent::SCENE_OUT, [this](eng::Event&) { outroDone(); });
     outRemovedConn_ = outScene_->addEventListener(eng::events::REMOVED_FROM_STAGE, [this, leaving](eng::Event& e) {
         if (e.target != leaving) return;

@@ -1,8 +1,11 @@
 #include "engine/backends/cairo/CairoRenderer.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backends/cairo/PangoText.h"
 #include "engine/display/Art.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/TextField.h"
@@ -394,6 +397,39 @@ void CairoRenderer::drawText(cairo_t* cr, const TextField& tf, const Matrix& m, 
         cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
+}
+
+void CairoRenderer::prepare(const DisplayObject& tree) {
+    // The mapping of the last drawing, or the stage stretched to the output before any.
+    Matrix device = renders_ > 0 ? deviceFromStage_ : Matrix{width_ / 600.0, 0, 0, height_ / 400.0, 0, 0};
+    size_t bytes = 0;
+    prepareNode(tree, device, bytes);
+}
+
+void CairoRenderer::prepareNode(const DisplayObject& o, const Matrix& parentToDevice, size_t& bytes) {
+    if (o.isMask() || bytes > art_.budgetBytes() / 2) return;
+    Matrix m = parentToDevice * o.localMatrix();
+    if (!m.invertible()) return;
+    switch (o.kind()) {
+        case DisplayKind::Art:
+            if (auto art = dynamic_cast<const ArtObject*>(&o); art && art->source()) {
+                // The scale drawArt will ask for.
+                double dsx = scaleOfX(deviceFromStage_), dsy = scaleOfY(deviceFromStage_);
+                if (renders_ == 0) dsx = width_ / 600.0, dsy = height_ / 400.0;
+                bytes += art_.prepare(art->source(), dsx * artBucket(scaleOfX(m) / dsx),
+                                      dsy * artBucket(scaleOfY(m) / dsy));
+            }
+            break;
+        case DisplayKind::Button:
+            if (auto b = dynamic_cast<const SimpleButton*>(&o))
+                for (auto* s : {b->upState().get(), b->overState().get(), b->downState().get()})
+                    if (s) prepareNode(*s, m, bytes);
+            break;
+        default:
+            if (auto c = o.asContainer())
+                for (auto& ch : c->children()) prepareNode(*ch, m, bytes);
+            break;
+    }
 }
 
 bool writePng(cairo_surface_t* surface, const std::string& path) {
