@@ -3,7 +3,9 @@
 #include "engine/services/Trace.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/scenes/PlayableScene.h"
 
 namespace game {
 
@@ -53,6 +55,10 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     outId_ = outId;
     inId_ = inId;
     phase_ = Phase::Outro;
+
+    // Rooms keep the item bar, locked until their intro ends; other screens go without it.
+    if (dynamic_cast<PlayableScene*>(inScene_.get())) ItemManager::getInstance().lock();
+    else ItemManager::getInstance().remove();
 
     auto& status = GameStatus::getInstance();
     status.set("currentSceneId", inScene_->qualifiedName());
@@ -121,7 +127,9 @@ void SceneManager::showIncoming() {
 void SceneManager::introDone() {
     inConn_.disconnect();
     phase_ = Phase::Idle;
-    if (inScene_) inScene_->showArrows();
+    if (!inScene_) return;
+    inScene_->showArrows();
+    if (dynamic_cast<PlayableScene*>(inScene_.get())) ItemManager::getInstance().create();
 }
 
 void SceneManager::hideArrows() {

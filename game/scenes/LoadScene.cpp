@@ -3,6 +3,7 @@
 #include "engine/content/ClipLibrary.h"
 #include "game/constants/Language.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
 
 namespace game {
 
@@ -10,6 +11,7 @@ LoadScene::LoadScene() : Scene() {
     initScene("LoadScene", eng::ClipLibrary::shared().createClip("AssetLoadScene"));
     // Every way back here starts from a fresh record.
     GameStatus::reset();
+    ItemManager::getInstance().clear();
 }
 
 void LoadScene::initButtons() {

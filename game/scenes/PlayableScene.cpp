@@ -2,6 +2,7 @@
 
 #include "engine/services/Trace.h"
 #include "game/managers/AnimatedDisplayUtil.h"
+#include "game/managers/ItemManager.h"
 #include "game/utils/SoundManager.h"
 
 namespace game {
@@ -22,6 +23,11 @@ eng::DisplayObject* PlayableScene::initItem(const std::string& name, Handler han
     if (!visible && remove && o->parent()) o->parent()->removeChild(o);
     return o;
 }
+
+bool PlayableScene::newItem(const std::string& key) { return ItemManager::getInstance().newItem(key); }
+bool PlayableScene::hasItem(const std::string& key) { return ItemManager::getInstance().hasItem(key); }
+void PlayableScene::loadItem() { ItemManager::getInstance().loadItem(); }
+void PlayableScene::expand() { ItemManager::getInstance().expand(); }
 
 void PlayableScene::hideArrows() {
     for (auto& r : registeredObject_)

@@ -10,6 +10,7 @@
 #include "engine/services/Services.h"
 #include "game/Main.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
@@ -38,6 +39,7 @@ struct GameServices {
     }
     static void resetAll() {
         game::SceneManager::reset();
+        game::ItemManager::reset();
         game::TextContentManager::reset();
         game::SoundManager::reset();
         game::VoiceManager::reset();
