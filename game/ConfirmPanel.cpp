@@ -21,11 +21,10 @@ void ConfirmPanel::create(const std::string& text, Action action, Args args) {
         tf->setMouseEnabled(false);
     }
     const double left = tf ? tf->x() : 0;
-    const double top = tf ? tf->y() + tf->height() : 0;
     confirm_ = std::make_shared<TextLink>("confirm");
     confirm_->setName("confirm");
     confirm_->setLabel(texts.getLabel("confirm"));
-    confirm_->setPosition(left, top + 5);
+    confirm_->setPosition(left, 5);
     cancel_ = std::make_shared<TextLink>("cancle");
     cancel_->setName("cancel");
     cancel_->setLabel(texts.getLabel("cancle"));

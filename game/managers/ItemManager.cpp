@@ -376,7 +376,7 @@ void ItemManager::useItem(const std::string& key) {
 
 // ---- combining ----
 
-std::string ItemManager::combinedKey(const std::string& a, const std::string& b) {
+std::string ItemManager::combinedKey(const std::string& a, const std::string& b, const eng::ClipLibrary* icons) {
     auto items = TextContentManager::getInstance().xmllist().child("items");
     const std::string ta = items.child(a.c_str()).attribute("type").value();
     const std::string tb = items.child(b.c_str()).attribute("type").value();
@@ -385,7 +385,7 @@ std::string ItemManager::combinedKey(const std::string& a, const std::string& b)
     std::string first = a, second = b;
     if (lower(second) < lower(first)) std::swap(first, second);
     std::string joined = first + "_" + second;
-    if (eng::ClipLibrary::shared().has(joined)) return joined;
+    if ((icons ? *icons : eng::ClipLibrary::shared()).has(joined)) return joined;
     return first + "^" + second;
 }
 

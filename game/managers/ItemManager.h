@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/ClipLibrary.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/SimpleButton.h"
 #include "game/Scene.h"
@@ -72,7 +73,8 @@ public:
     void combine(const std::string& a, const std::string& b);
     // The key two items combine into: their sorted keys joined with "_", or with "^" when
     // no icon exists for that (a mixture). Empty when their types do not match.
-    static std::string combinedKey(const std::string& a, const std::string& b);
+    static std::string combinedKey(const std::string& a, const std::string& b,
+                                   const eng::ClipLibrary* icons = nullptr);
 
     enum class BarState { Closed, Opening, Open, Closing };
     BarState barState() const { return state_; }

@@ -27,6 +27,7 @@ void ItemMenu::create(const std::string& key) {
 
     for (const auto& action : offered) {
         auto link = std::make_shared<TextLink>(action);
+        link->setName(action);
         link->setLabel(text.getLabel(action));
         link->setY(links_.empty() ? 0 : height() + 20);
         addChild(link);

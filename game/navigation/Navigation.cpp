@@ -383,6 +383,7 @@ void Navigation::returnStep() {
         }
     }
     if (highLightNavi && std::abs(highLightNavi->scaleX() - 1) >= 0.01) return;
+    for (auto& c : container->children()) c->setScale(1);
     if (isAbandoning && highLightNavi) {
         for (auto& c : container->children()) {
             auto n = std::static_pointer_cast<Navigator>(c);
