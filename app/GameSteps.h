@@ -9,6 +9,9 @@
 namespace app {
 
 // outDir: where "screenshot NAME" writes NAME (a relative name; ".png" is added if missing).
+// The inventory's steps: bar, item, choose, drag, text, give, items, touch, content.
+void addInventorySteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver);
+
 void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const std::string& outDir);
 
 }  // namespace app

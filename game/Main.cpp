@@ -3,6 +3,7 @@
 #include "engine/services/Services.h"
 #include "game/constants/Game.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
@@ -76,6 +77,7 @@ void Main::createSceneStage() {
 void Main::createItemStage() {
     itemStage_ = std::make_shared<eng::Sprite>();
     itemStage_->setName("items");
+    ItemManager::getInstance().initStage(itemStage_.get());
 }
 
 void Main::registerSounds() {

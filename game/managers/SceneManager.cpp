@@ -6,7 +6,9 @@
 #include "game/constants/Game.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/scenes/PlayableScene.h"
 
 namespace game {
 
@@ -54,6 +56,11 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     phase_ = Phase::Outro;
 
     inScene_->accepted();  // the loader starts a fresh record here, before anything is recorded
+
+    // Rooms keep the item bar, locked until their intro ends; other screens go without it.
+    if (dynamic_cast<PlayableScene*>(inScene_.get())) ItemManager::getInstance().lock();
+    else ItemManager::getInstance().remove();
+
     auto& status = GameStatus::getInstance();
     status.set(Flags::currentSceneId, inScene_->qualifiedName());
     status.set(Flags::currentSceneInId, inId_);
@@ -137,7 +144,9 @@ void SceneManager::showIncoming() {
 void SceneManager::introDone() {
     inConn_.disconnect();
     phase_ = Phase::Idle;
-    if (inScene_) inScene_->showArrows();
+    if (!inScene_) return;
+    inScene_->showArrows();
+    if (dynamic_cast<PlayableScene*>(inScene_.get())) ItemManager::getInstance().create();
 }
 
 void SceneManager::hideArrows() {

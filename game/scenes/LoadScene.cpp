@@ -5,6 +5,7 @@
 #include "game/managers/GameStatus.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/SceneRegistry.h"
+#include "game/managers/ItemManager.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ LoadScene::LoadScene() : Scene() {
 void LoadScene::accepted() {
     GameStatus::reset();
     Scene::accepted();
+    ItemManager::getInstance().clear();
 }
 
 void LoadScene::initButtons() {

@@ -3,10 +3,11 @@
 #include "engine/services/Trace.h"
 #include "game/managers/AnimatedDisplayUtil.h"
 #include "game/managers/GameStatus.h"
-#include "game/managers/Inventory.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/SceneRegistry.h"
 #include "game/managers/TextContentManager.h"
+
+#include "game/managers/ItemManager.h"
 #include "game/utils/SoundManager.h"
 
 namespace game {
@@ -76,7 +77,7 @@ eng::DisplayObject* PlayableScene::pickUp(const std::string& name, Field flag, s
         [this, name, flag, itemKey = std::move(itemKey)] {
             if (auto* o = getDisplayItem(name)) o->setVisible(false);
             GameStatus::getInstance().set(flag, true);
-            Inventory::getInstance().newItem(itemKey);
+            ItemManager::getInstance().newItem(itemKey);
         },
         shown);
 }
@@ -86,6 +87,11 @@ eng::DisplayObject* PlayableScene::remark(const std::string& name, std::string t
         name, [textKey = std::move(textKey)] { TextContentManager::getInstance().updateDiaSubtitle(textKey); },
         shown);
 }
+
+bool PlayableScene::newItem(const std::string& key) { return ItemManager::getInstance().newItem(key); }
+bool PlayableScene::hasItem(const std::string& key) { return ItemManager::getInstance().hasItem(key); }
+void PlayableScene::loadItem() { ItemManager::getInstance().loadItem(); }
+void PlayableScene::expand() { ItemManager::getInstance().expand(); }
 
 void PlayableScene::hideArrows() {
     for (auto& r : registeredObject_)

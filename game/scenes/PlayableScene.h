@@ -58,6 +58,12 @@ public:
     // target has no registered scene.
     bool leave(const Way& way);
 
+    // The inventory, as rooms use it.
+    static bool newItem(const std::string& key);
+    static bool hasItem(const std::string& key);
+    static void loadItem();
+    static void expand();
+
 protected:
     // Looks the object up inside "bg"; attaches the handler (if any) as its tap handler and
     // registers it; shows it or not; a hidden one is taken out of the clip unless removal is

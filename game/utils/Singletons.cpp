@@ -1,6 +1,6 @@
 // The one list of which singleton is reset when.
 #include "game/managers/GameStatus.h"
-#include "game/managers/Inventory.h"
+#include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
@@ -20,7 +20,7 @@ const Entry kSingletons[] = {
     {&TextContentManager::reset, false},
     {&SoundManager::reset, false},
     {&VoiceManager::reset, true},
-    {&Inventory::reset, true},
+    {&ItemManager::reset, true},
     {&GameStatus::reset, true},
 };
 }  // namespace

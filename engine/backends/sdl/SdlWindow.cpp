@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
 
@@ -328,6 +329,7 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             const SDL_TouchFingerEvent& f = ev.tfinger;
+            if (ev.type == SDL_FINGERDOWN) eng::services().app->noteTouch();
             if (ev.type == SDL_FINGERDOWN && finger_ < 0) finger_ = f.fingerId;
             if (f.fingerId != finger_) break;  // a second finger is ignored
             double x = std::clamp(double(f.x), 0.0, 1.0) * stage.stageWidth();

@@ -1,7 +1,7 @@
 #include "game/scenes/house/Doors.h"
 
 #include "game/managers/GameStatus.h"
-#include "game/managers/Inventory.h"
+#include "game/managers/ItemManager.h"
 
 namespace game::doors {
 
@@ -50,7 +50,7 @@ DoorAnswer door4(GameStatus& s) {
     if (s.getBool(Flags::isUnlock[4])) return kPass;
     // Before the attack the attack cutscene plays here; until cutscenes exist the door goes on
     // to the key test.
-    if (Inventory::getInstance().hasItem("key4")) {
+    if (ItemManager::getInstance().hasItem("key4")) {
         s.set(Flags::isUnlock[4], true);
         return stay("unlock_door");
     }
