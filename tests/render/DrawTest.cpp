@@ -297,3 +297,36 @@ TEST_F(RenderTest, ArtPreparedAheadIsDrawnWithoutRasterisingInTheFrameThatShowsI
         stage->removeChild(scene.get());
     }
 }
+
+// A room's backdrop pushing in by a few percent, as the player walks out, draws from the raster
+// it rests with; small art scaled as much gets a sharper raster of its own.
+TEST_F(RenderTest, LargeArtPushingInDrawsFromItsRestingRaster) {
+    auto sized = [](std::string key, double w, double h) {
+        auto a = std::make_shared<ArtSource>();
+        a->key = std::move(key);
+        a->svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
+                 std::to_string(h) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#ff0000\"/></svg>";
+        a->width = w, a->height = h;
+        return std::shared_ptr<const ArtSource>(a);
+    };
+    struct Case {
+        const char* what;
+        double w, h;
+        uint64_t rasters;  // after drawing at rest and then pushed in to 1.12
+    } cases[] = {{"a full-stage backdrop", 600, 400, 1}, {"a small prop", 40, 40, 2}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (stage->numChildren()) stage->removeChildAt(0);
+        auto& cache = renderer.cairo().artCache();
+        uint64_t before = cache.rasterisations();
+        auto art = std::make_shared<ArtObject>(sized(std::string("test/push-") + c.what + ".svg", c.w, c.h));
+        stage->addChild(art);
+        frame();
+        for (double s : {1.03, 1.06, 1.09, 1.12}) {
+            art->setScaleX(s), art->setScaleY(s);
+            frame();
+        }
+        EXPECT_EQ(cache.rasterisations() - before, c.rasters);
+        EXPECT_RGB_NEAR(at(std::min(c.w * 1.1, 599.0), std::min(c.h * 1.1, 399.0)), 255, 0, 0, 0);
+    }
+}

@@ -50,10 +50,25 @@ double scaleOfY(const Matrix& m) { return std::hypot(m.c, m.d); }
 
 // The raster scale for art shown at scale s of the output: a power of two from a quarter to
 // four, the smallest not more than a little below s, so that a zoomed picture stays sharp
-// while a running animation of its scale rasterises at most a few times.
-double artBucket(double s) {
+// while a running animation of its scale rasterises at most a few times. Large art (a room's
+// backdrop, a layer of a cutscene) may be drawn up to about 16% larger than its raster: a
+// room pushing in as the player leaves it then draws from the raster it rests with, instead of
+// rasterising the whole picture again at twice the size in the middle of the walk.
+constexpr double kLargeArtStageArea = 600.0 * 400.0 / 8;
+
+double artBucket(double s, double stageArea = 0) {
     if (!(s > 0) || !std::isfinite(s)) return 1;
-    return std::clamp(std::exp2(std::ceil(std::log2(s) - 0.07)), 0.25, 4.0);
+    double tolerance = stageArea > kLargeArtStageArea ? 0.22 : 0.07;
+    return std::clamp(std::exp2(std::ceil(std::log2(s) - tolerance)), 0.25, 4.0);
+}
+
+// The raster scales for art drawn with matrix m on an output of dsx, dsy pixels per stage unit.
+void rasterScales(const ArtSource& src, const Matrix& m, double dsx, double dsy, double& rx, double& ry) {
+    double sx = scaleOfX(m) / dsx, sy = scaleOfY(m) / dsy;
+    Rect box = src.box();
+    double area = box.width * box.height * sx * sy;
+    rx = dsx * artBucket(sx, area);
+    ry = dsy * artBucket(sy, area);
 }
 
 Rect inflate(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
@@ -298,7 +313,8 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     const auto& src = art.source();
     if (!src) return;
     double dsx = scaleOfX(deviceFromStage_), dsy = scaleOfY(deviceFromStage_);
-    double rx = dsx * artBucket(scaleOfX(m) / dsx), ry = dsy * artBucket(scaleOfY(m) / dsy);
+    double rx, ry;
+    rasterScales(*src, m, dsx, dsy, rx, ry);
     const ArtCache::Raster* raster = art_.raster(*src, rx, ry);
     if (!raster) return;
     Rect box = src->box();
@@ -416,8 +432,9 @@ void CairoRenderer::prepareNode(const DisplayObject& o, const Matrix& parentToDe
                 // The scale drawArt will ask for.
                 double dsx = scaleOfX(deviceFromStage_), dsy = scaleOfY(deviceFromStage_);
                 if (renders_ == 0) dsx = width_ / 600.0, dsy = height_ / 400.0;
-                bytes += art_.prepare(art->source(), dsx * artBucket(scaleOfX(m) / dsx),
-                                      dsy * artBucket(scaleOfY(m) / dsy));
+                double rx, ry;
+                rasterScales(*art->source(), m, dsx, dsy, rx, ry);
+                bytes += art_.prepare(art->source(), rx, ry);
             }
             break;
         case DisplayKind::Button:
