@@ -5,6 +5,7 @@
 #include "game/managers/GameStatus.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/SceneRegistry.h"
+#include "game/managers/ServerManager.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ LoadScene::LoadScene() : Scene() {
 void LoadScene::accepted() {
     GameStatus::reset();
     Scene::accepted();
+    ServerManager::create()->tracking();
 }
 
 void LoadScene::initButtons() {
