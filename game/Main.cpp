@@ -1,12 +1,16 @@
 #include "game/Main.h"
 
+#include "dh/BuildSettings.h"
 #include "engine/services/Services.h"
 #include "game/constants/Game.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/InstallMarker.h"
 #include "game/managers/SceneManager.h"
+#include "game/managers/ServerManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
+#include "game/mobile/LumoAne.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/MusicClip.h"
 #include "game/utils/Singleton.h"
@@ -38,6 +42,8 @@ void Main::reset() { resetGameSingletons(); }
 
 void Main::initGame() {
     Game::initMainApp(this);
+    // The adverts first: on Android they bring the background handling, which needs the root.
+    LumoAne::getIns().initUnityAds(dh::build::kAdsAndroidGameId, dh::build::kAdsIosGameId);
     TextContentManager::reset();
     VoiceManager::getInstance().create();
     createSubtitle();
@@ -51,6 +57,8 @@ void Main::initGame() {
     addChild(sceneStage_);
     addChild(itemStage_);
     addChild(subtitle_);
+    // The first run of an installation reports it, after the loader's own tracking call.
+    if (!checkInstallMarker()) ServerManager::create()->trackingOS();
 }
 
 void Main::createSubtitle() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/services/Adverts.h"
 #include "engine/services/Audio.h"
 #include "engine/services/Http.h"
 #include "engine/services/Store.h"
@@ -45,6 +46,7 @@ struct Services {
     std::shared_ptr<HttpService> http;
     std::shared_ptr<UrlOpener> urls;
     std::shared_ptr<Application> app;
+    std::shared_ptr<AdvertExtension> adverts;
 };
 
 // The installed services; missing ones answer their stand-ins.

@@ -6,6 +6,7 @@
 #include "game/managers/SceneManager.h"
 #include "game/managers/SceneRegistry.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/ServerManager.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ void LoadScene::accepted() {
     GameStatus::reset();
     Scene::accepted();
     ItemManager::getInstance().clear();
+    ServerManager::create()->tracking();
 }
 
 void LoadScene::initButtons() {

@@ -4,6 +4,9 @@
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
+#include "game/event/EventBroadcaster.h"
+#include "game/mobile/LumoAne.h"
+#include "game/mobile/android/NE.h"
 #include "game/utils/Singleton.h"
 #include "game/utils/SoundManager.h"
 
@@ -22,6 +25,10 @@ const Entry kSingletons[] = {
     {&VoiceManager::reset, true},
     {&ItemManager::reset, true},
     {&GameStatus::reset, true},
+    // The platform wrapper lives for the process.
+    {&LumoAne::reset, false},
+    {&NE::reset, false},
+    {&EventBroadcaster::reset, false},
 };
 }  // namespace
 
