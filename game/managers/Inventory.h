@@ -1,7 +1,7 @@
 #pragma once
 // What the player holds, as far as the rooms ask today: a list of item keys, newest first.
 // The item manager and its bar take this list over; until then a pick-up adds its key here
-// and door 4 asks it whether "key4" is in hand.
+// and door 4 asks it whether "key4" is in hand; the wake-up cutscene sets everything aside.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -20,7 +20,13 @@ public:
         items.insert(items.begin(), key);
         return true;
     }
+    // Everything held goes aside (the attack): the saved list becomes a copy, the hand empty.
+    void saveItem() {
+        savedItems = items;
+        items.clear();
+    }
     std::vector<std::string> items;
+    std::vector<std::string> savedItems;
 };
 
 }  // namespace game
