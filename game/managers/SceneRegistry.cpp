@@ -1,6 +1,7 @@
 #include "game/managers/SceneRegistry.h"
 
 #include "engine/services/Trace.h"
+#include "game/movies/AllMovies.h"
 #include "game/movies/house/FeatureMovie.h"
 #include "game/scenes/LoadScene.h"
 #include "game/scenes/house/AllRooms.h"
@@ -36,6 +37,9 @@ void registerGameScenes(SceneRegistry& r) {
 #define DH_ADD_ROOM(Room) r.addRoom<Room>();
     DH_HOUSE_ROOMS(DH_ADD_ROOM)
 #undef DH_ADD_ROOM
+#define DH_ADD_MOVIE(Movie) r.add<Movie>();
+    DH_MOVIES(DH_ADD_MOVIE)
+#undef DH_ADD_MOVIE
 }
 
 }  // namespace game

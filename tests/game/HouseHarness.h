@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GameHarness.h"
+#include "MovieHarness.h"
 #include "engine/services/Trace.h"
 #include "game/managers/SceneRegistry.h"
 #include "game/scenes/LoadScene.h"
@@ -39,7 +40,7 @@ House04 doorBtn House03 1 2
 House04 btn01 House04_0 2 2
 House04_0 backBtn House04 2 2
 House05 doorBtn House02 1 3
-House06 doorBtn House14 2 1 isKey1 isUnlock1
+House06 doorBtn House14 2 1 isKey1 isUnlock1 isHiddenShown
 House06 btn01 House02 1 4
 House06 btn02 House07 3 1
 House07 doorbtn01 House19 3 1 isKey3 isUnlock3
@@ -108,7 +109,7 @@ House29 btn01 House30 1 2
 House29 btn02 House32 2 2
 House29 btn03 House10 3 3
 House30 btn01 House29 2 1
-House30 btn02 House31 3 2
+House30 btn02 House31 3 2 isOldGuyShown
 House31 btn01 House30 2 3
 House31 doc House30 1 1 isOldGuyShown
 House32 btn01 House29 2 2
@@ -210,6 +211,7 @@ struct TraceCapture {
 struct House : harness::BootedGame {
     House() {
         loadRoomStandIns();
+        movies::loadMovieStandIns();
         driver.runUntilIdle();
     }
     game::SceneManager& manager() { return game::SceneManager::getInstance(); }

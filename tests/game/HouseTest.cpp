@@ -72,6 +72,7 @@ TEST(House, EveryLockedDoorOpensOnTheSecondTapAfterItsKeyAndStaysOpen) {
     for (auto& d : doors) {
         SCOPED_TRACE(std::string(d.room) + " " + d.hotspot);
         game::GameStatus::reset();
+        h.set("isHiddenShown");  // door 1's cutscene on the way has been seen (tested with the cutscenes)
         ASSERT_TRUE(h.enter(d.room, d.in));
         ASSERT_TRUE(h.tap(d.hotspot));
         EXPECT_EQ(h.subtitle(), h.line("door_lock"));
@@ -101,14 +102,14 @@ TEST(House, EveryLockedDoorOpensOnTheSecondTapAfterItsKeyAndStaysOpen) {
 // Door 4 tests in its own order; the inventory matters, and only before the key flag passes.
 TEST(House, Door4TestsInItsOrder) {
     struct Case {
-        const char* what; bool key4, unlock4, attacked, holdsKey4; const char* line; bool unlocks, passes;
+        const char* what; bool key4, unlock4, attacked, holdsKey4; const char* line; bool unlocks; const char* to;
     };
     const Case cases[] = {
-        {"no key flag, key in hand", false, false, true, true, "door_lock", false, false},
-        {"unlocked", true, true, false, false, nullptr, false, true},
-        {"after the attack, key in hand", true, false, true, true, "unlock_door", true, false},
-        {"after the attack, key taken away", true, false, true, false, "door_lock", false, false},
-        {"before the attack, no key in hand", true, false, false, false, "door_lock", false, false},
+        {"no key flag, key in hand", false, false, true, true, "door_lock", false, "House09"},
+        {"unlocked", true, true, false, false, nullptr, false, "House24"},
+        {"after the attack, key in hand", true, false, true, true, "unlock_door", true, "House09"},
+        {"after the attack, key taken away", true, false, true, false, "door_lock", false, "House09"},
+        {"before the attack: the attack plays instead", true, false, false, true, nullptr, false, "BeAttackMovie"},
     };
     House h;
     for (auto& c : cases) {
@@ -121,7 +122,7 @@ TEST(House, Door4TestsInItsOrder) {
         if (c.holdsKey4) game::ItemManager::getInstance().itemList.insert(game::ItemManager::getInstance().itemList.begin(), "key4");
         ASSERT_TRUE(h.enter("House09", "1"));
         ASSERT_TRUE(h.tap("doorbtn02"));
-        EXPECT_EQ(h.current(), c.passes ? "House24" : "House09");
+        EXPECT_EQ(h.current(), c.to);
         if (c.line) {
             EXPECT_EQ(h.subtitle(), h.line(c.line));
         }

@@ -12,7 +12,7 @@ TEST(SceneRegistry, EveryRegisteredSceneBuildsAndEntersWithoutAMissingChildOrLab
     for (auto& r : house::exitTable()) entrances["scenes.house::" + r.to].insert(r.in);
     entrances["scenes.house::House01"].insert("");  // a new game
     auto& registry = game::SceneRegistry::getInstance();
-    ASSERT_EQ(registry.names().size(), 48u);  // the loader, the walkthrough screen and the 46 rooms
+    ASSERT_EQ(registry.names().size(), 68u);  // the loader, the walkthrough screen, the 46 rooms and the 20 cutscenes
     for (auto& name : registry.names()) {
         SCOPED_TRACE(name);
         auto ids = entrances.count(name) ? entrances[name] : std::set<std::string>{""};
@@ -23,8 +23,10 @@ TEST(SceneRegistry, EveryRegisteredSceneBuildsAndEntersWithoutAMissingChildOrLab
             EXPECT_EQ(scene->qualifiedName(), name);
             ASSERT_TRUE(h.manager().switchDirect(scene, "", in));
             h.driver.runUntilIdle();
-            EXPECT_TRUE(scene->stage());
-            EXPECT_TRUE(scene->mouseChildren()) << "not at rest after intro \"" << in << "\"";
+            if (name.rfind("movies.", 0) != 0) {  // a cutscene plays on into the scene after it
+                EXPECT_TRUE(scene->stage());
+                EXPECT_TRUE(scene->mouseChildren()) << "not at rest after intro \"" << in << "\"";
+            }
             std::string missing;
             for (auto& l : traces.lines)
                 if (l.find("[scene]") != std::string::npos || l.find("[clip]") != std::string::npos ||

@@ -48,8 +48,8 @@ DoorAnswer door2KitchenSide(GameStatus& s) {
 DoorAnswer door4(GameStatus& s) {
     if (!s.getBool(Flags::isKey[4])) return stay("door_lock");
     if (s.getBool(Flags::isUnlock[4])) return kPass;
-    // Before the attack the attack cutscene plays here; until cutscenes exist the door goes on
-    // to the key test.
+    // Before the attack the tap never gets here: the attack plays on the way (HouseExits.cpp).
+    // After it the key must be in hand again.
     if (ItemManager::getInstance().hasItem("key4")) {
         s.set(Flags::isUnlock[4], true);
         return stay("unlock_door");

@@ -1,6 +1,7 @@
 #pragma once
 // House32: The mirror room: mirror, light switch, pad, slot, keyholes and at last the folder.
 // Its ways out are the rows of "House32" in HouseExits.cpp.
+#include "game/managers/GameStatus.h"
 #include "game/scenes/house/HouseRoom.h"
 
 namespace game {
@@ -9,6 +10,13 @@ class House32 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House32";
     explicit House32(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override {
+        // The mirror in its place: a tap lowers it and shows the pad behind.
+        initItem("mirup", [this] { leave({"movies.house::ShowPadMovie", "1", ""}); },
+                 !GameStatus::getInstance().getBool(Flags::isMirrorDown));
+    }
 };
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #include "game/scenes/house/HouseExits.h"
 
+#include <algorithm>
+
 #include "game/managers/GameStatus.h"
+#include "game/managers/TextContentManager.h"
 #include "game/scenes/house/Doors.h"
 
 namespace game {
@@ -38,6 +41,11 @@ Leads setsThenMoves(Field f) {
 const Condition always = nullptr;
 Condition isSet(Field f) { return [f](const GameStatus& s) { return s.getBool(f); }; }
 Condition notSet(Field f) { return [f](const GameStatus& s) { return !s.getBool(f); }; }
+Condition allOf(std::vector<Condition> all) {
+    return [all = std::move(all)](const GameStatus& s) {
+        return std::all_of(all.begin(), all.end(), [&](const Condition& c) { return c(s); });
+    };
+}
 
 using F = Flags;
 }  // namespace
@@ -61,7 +69,9 @@ const std::vector<HouseExit>& houseExits() {
         {"House04", "btn01", notSet(F::isKey[1]), moves(), {"House04_0", "2", "2"}},
         {"House04_0", "backBtn", always, moves(), {"House04", "2", "2"}},
         {"House05", "doorBtn", always, moves(), {"House02", "1", "3"}},
-        {"House06", "doorBtn", always, locked(F::isKey[1], F::isUnlock[1]), {"House14", "2", "1"}, "HiddenMovie"},
+        // Door 1 shows the hidden room the first time it lets the player through.
+        {"House06", "doorBtn", always, locked(F::isKey[1], F::isUnlock[1]), {"House14", "2", "1"},
+         {"movies.house::HiddenMovie", allOf({isSet(F::isKey[1]), isSet(F::isUnlock[1]), notSet(F::isHiddenShown)}), "2"}},
         {"House06", "btn01", always, moves(), {"House02", "1", "4"}},
         {"House06", "btn02", always, moves(), {"House07", "3", "1"}},
         {"House07", "doorbtn01", always, locked(F::isKey[3], F::isUnlock[3]), {"House19", "3", "1"}},
@@ -75,7 +85,9 @@ const std::vector<HouseExit>& houseExits() {
          moves(), {"House08_0", "2", "1"}},
         {"House08_0", "backBtn", always, moves(), {"House08", "1", "2"}},
         {"House09", "doorbtn01", always, locked(F::isKey[5], F::isUnlock[5]), {"House23", "4", "1"}},
-        {"House09", "doorbtn02", always, door(doors::door4), {"House24", "3", "1"}, "BeAttackMovie"},
+        // The first try at door 4 with its key found, before it is unlocked, ends in the attack.
+        {"House09", "doorbtn02", always, door(doors::door4), {"House24", "3", "1"},
+         {"movies.house::BeAttackMovie", allOf({isSet(F::isKey[4]), notSet(F::isUnlock[4]), notSet(F::isAttacked)}), "2"}},
         {"House09", "btn01", always, moves(), {"House10", "2", "1"}},
         {"House09", "btn02", always, moves(), {"House08", "1", "2"}},
         {"House10", "doorbtn01", always, locked(F::isKey[6], F::isUnlock[6]), {"House29", "3", "3"}},
@@ -91,7 +103,8 @@ const std::vector<HouseExit>& houseExits() {
          moves(), {"House01", "1", "3"}},
         {"House13", "doorBtn", always, door(doors::kitchenDoorOutside), {"House17", "2", "1"}},
         // With the dog released the same tap enters House06 by intro 2, after the cutscene by 3.
-        {"House14", "doorBtn", always, moves(), {"House06", "1", "2"}, "ReleaseDogMovie"},
+        {"House14", "doorBtn", always, moves(), {"House06", "1", "2"},
+         {"movies.house::ReleaseDogMovie", allOf({isSet(F::isKey[2]), notSet(F::isDogOut)}), "1"}},
         {"House14", "doorbtn02", always, locked(F::isSilverKey, F::isSilverUnlock), {"House15", "3", "1"}},
         {"House14", "btn01", always, moves(), {"House14_0", "2", "1"}},
         {"House14", "btn02", notSet(F::isSilverKey), moves(), {"House14_1", "2", "1"}},
@@ -110,7 +123,8 @@ const std::vector<HouseExit>& houseExits() {
         {"House17_0", "backBtn", always, moves(), {"House17", "1", "3"}},
         {"House18", "btn01", always, moves(), {"House16", "1", "2"}},
         {"House19", "btn01", always, moves(), {"House07", "1", "3"}},
-        {"House19", "btn02", always, moves(), {"House20", "2", "2"}, "DeadManMovie"},
+        {"House19", "btn02", always, moves(), {"House20", "2", "2"},
+         {"movies.house::DeadManMovie", allOf({isSet(F::isAttacked), notSet(F::isDeadMan)}), "2"}},
         {"House19", "btn03", notSet(F::isWater), moves(), {"House19_0", "3", "1"}},
         {"House19_0", "backBtn", always, moves(), {"House19", "1", "3"}},
         {"House20", "btn01", always, moves(), {"House19", "2", "2"}},
@@ -135,7 +149,7 @@ const std::vector<HouseExit>& houseExits() {
         {"House29", "btn02", always, moves(), {"House32", "2", "2"}},
         {"House29", "btn03", always, moves(), {"House10", "3", "3"}},
         {"House30", "btn01", always, moves(), {"House29", "2", "1"}},
-        {"House30", "btn02", always, moves(), {"House31", "3", "2"}, "OldGuyMovie"},
+        {"House30", "btn02", always, moves(), {"House31", "3", "2"}, {"movies.house::OldGuyMovie", notSet(F::isOldGuyShown), "1"}},
         {"House31", "btn01", always, moves(), {"House30", "2", "3"}},
         {"House31", "doc", [](const GameStatus& s) { return s.getBool(F::isOldGuyShown) && !s.getBool(F::isOldGuyOnBed); },
          setsThenMoves(F::isOldGuyOnBed), {"House30", "1", "1"}},
@@ -167,10 +181,42 @@ std::vector<const HouseExit*> exitsOf(std::string_view room) {
     return out;
 }
 
+namespace {
+// What a tap on an exit with a cutscene on the way does when the cutscene does not play: the
+// row's own way (moves, a locked door or a door with its rule).
+std::function<void()> ownAction(PlayableScene& room, const HouseExit& row) {
+    const Leads& l = row.leads;
+    DoorRule rule;
+    if (l.kind == Leads::LockedDoor)
+        rule = [key = l.key, unlock = l.unlock](GameStatus& s) { return lockedDoorRule(s, key, unlock); };
+    else if (l.kind == Leads::Door)
+        rule = l.rule;
+    return [&room, rule, way = row.way] {
+        if (!rule) {
+            room.leave(way);
+            return;
+        }
+        DoorAnswer a = rule(GameStatus::getInstance());
+        if (a.pass) room.leave(way);
+        else if (!a.line.empty()) TextContentManager::getInstance().updateDiaSubtitle(a.line);
+    };
+}
+}  // namespace
+
 void addExit(PlayableScene& room, const HouseExit& row) {
     auto& s = GameStatus::getInstance();
     bool shown = !row.shown || row.shown(s);
     const Leads& l = row.leads;
+    if (const OnTheWay& c = row.onTheWay; c.cutscene) {
+        room.initItem(
+            row.hotspot,
+            [&room, c, own = ownAction(room, row)] {
+                if (c.plays(GameStatus::getInstance())) room.leave(Way{c.cutscene, c.out, ""});
+                else own();
+            },
+            shown);
+        return;
+    }
     switch (l.kind) {
         case Leads::Moves: room.exit(row.hotspot, row.way, shown); break;
         case Leads::MovesWhile:

@@ -19,15 +19,21 @@ struct Leads {
     std::optional<Way> otherwise;    // MovesWhile: the way when the condition fails
 };
 
+// A cutscene that plays instead of the tap's own effect while its condition holds (read at the
+// tap, before the door is asked). The cutscene records that it was seen and enters a room itself.
+struct OnTheWay {
+    const char* cutscene = nullptr;  // its registered name
+    Condition plays;
+    const char* out = "";  // this room's outro id towards it
+};
+
 struct HouseExit {
     const char* from;
     const char* hotspot;
     Condition shown;  // read when the room is built; none: always
     Leads leads;
     Way way;
-    // The cutscene that plays on the way, instead of moving, until it has been seen once.
-    // Cutscenes are not in the game yet: until they are, the tap does what it does without.
-    const char* cutsceneOnTheWay = nullptr;
+    OnTheWay onTheWay = {};
 };
 
 const std::vector<HouseExit>& houseExits();

@@ -1,0 +1,33 @@
+#include "game/movies/house/CreditMovie.h"
+
+#include "engine/services/Trace.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/SceneRegistry.h"
+#include "game/scenes/LoadScene.h"
+
+namespace game {
+
+CreditMovie::CreditMovie() : Movie({}, Music::FadesOut) {
+    initScene("CreditMovie", clip("AssetCreditMovie"));
+    noSkip();
+    // The rolling text stands on one label per language and plays from there.
+    if (auto* text = getClip("credittext")) {
+        const std::string& lang = status().language;
+        if (text->hasLabel(lang)) text->gotoAndPlay(lang);
+        else eng::trace("movies", "the credits have no text in \"", lang, "\"");
+    }
+}
+
+std::function<void()>& CreditMovie::clearSavedGame() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+void CreditMovie::next() {
+    Movie::next();
+    if (auto& clear = clearSavedGame()) clear();
+    auto& registry = SceneRegistry::getInstance();
+    switchTo(registry.has(kFeatureScreen) ? kFeatureScreen : LoadScene::kQualifiedName);
+}
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// OldGuyTalkMoreMovie: with water and folder given, the old man asks for an ambulance, and
+// hands over key 5 to a player who has neither the key nor its opened door. House30 gives the
+// key when it is entered with "tele_key".
+#include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
+#include "game/managers/SceneRegistry.h"
+#include "game/movies/Movie.h"
+
+namespace game {
+
+class OldGuyTalkMoreMovie final : public Movie {
+public:
+    static constexpr const char* kQualifiedName = "movies.house::OldGuyTalkMoreMovie";
+    OldGuyTalkMoreMovie()
+        : Movie(status().getBool(Flags::isUnlock[5]) || ItemManager::getInstance().hasItem("key5") ? "tele" : "tele_key",
+                Music::Unchanged) {
+        initScene("OldGuyTalkMoreMovie", clip("AssetOldGuyTalkMoreMovie"));
+    }
+    std::string qualifiedName() const override { return kQualifiedName; }
+
+protected:
+    void next() override {
+        Movie::next();
+        status().set(Flags::isReadyEnding, true);
+        switchTo(std::string(SceneRegistry::kHousePackage) + "House30", "1", movieId());
+    }
+};
+
+}  // namespace game

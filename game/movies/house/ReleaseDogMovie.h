@@ -1,0 +1,31 @@
+#pragma once
+// ReleaseDogMovie: walking out of House14 with key2 lets the dog out; it breaks the front door
+// and the house door falls shut. Those two change as the cutscene comes on screen, after the
+// save made by the switch into it, so the switch that leaves it saves them.
+#include "game/managers/GameStatus.h"
+#include "game/managers/SceneRegistry.h"
+#include "game/movies/Movie.h"
+
+namespace game {
+
+class ReleaseDogMovie final : public Movie {
+public:
+    static constexpr const char* kQualifiedName = "movies.house::ReleaseDogMovie";
+    ReleaseDogMovie() : Movie({}, Music::FadesOut) { initScene("ReleaseDogMovie", clip("AssetReleaseDogMovie")); }
+    std::string qualifiedName() const override { return kQualifiedName; }
+
+    void playIntro(const std::string& inId = {}) override {
+        status().set(Flags::isHouseDoorUnlock, false);
+        status().set(Flags::isFrontDoorBroken, true);
+        Movie::playIntro(inId);
+    }
+
+protected:
+    void next() override {
+        Movie::next();
+        status().set(Flags::isDogOut, true);
+        switchTo(std::string(SceneRegistry::kHousePackage) + "House06", "3");
+    }
+};
+
+}  // namespace game
