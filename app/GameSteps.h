@@ -1,6 +1,7 @@
 #pragma once
-// Script steps that read the game: the current scene, the subtitle line, the progress
-// fields, and screenshots.
+// Script steps that read and set the game: the current scene, the subtitle line, the progress
+// record (its fields, a fresh one), catalogue texts, the sounds and the audio log, the random
+// seed, and screenshots.
 #include <string>
 
 #include "engine/backends/headless/ScriptRunner.h"
@@ -8,6 +9,9 @@
 namespace app {
 
 // outDir: where "screenshot NAME" writes NAME (a relative name; ".png" is added if missing).
+// The inventory's steps: bar, item, choose, drag, text, give, items, touch, content.
+void addInventorySteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver);
+
 void addGameSteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver, const std::string& outDir);
 
 }  // namespace app

@@ -1,4 +1,9 @@
 // The game's program: a window with SDL, or headless with a script of steps.
+#include <malloc.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -6,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Demo.h"
 #include "app/GameSteps.h"
@@ -33,6 +39,8 @@ struct Options {
     std::string outDir = "out";
     std::string dataDir;
     long frames = -1;  // quit after this many frames (for timings); the first one is drawn
+    bool untilVisible = false;  // quit once a picture with something in it is on the screen
+    std::string present = "auto";
 };
 
 void usage() {
@@ -46,37 +54,64 @@ void usage() {
         "  --out DIR         where headless screenshots go (default: out)\n"
         "  --data DIR        where saved games are kept (default: the user's data folder;\n"
         "                    headless runs keep them in memory unless this is given)\n"
-        "  --frames N        quit after N frames (for timings)\n"
+        "  --frames N        quit after N frames (for timings); headless without a script,\n"
+        "                    run N frames (instead of until the screen rests) before the screenshot\n"
+        "  --until-visible   quit as soon as the first picture that shows something is on the\n"
+        "                    screen (for timing the start-up)\n"
+        "  --present HOW     how the window shows its picture: auto (the default: hardware where\n"
+        "                    there is a GPU), software (no GL) or hardware (SDL's GPU renderer)\n"
         "  --help            this text");
 }
 
+// Every option is checked here, so that a mistyped command line says what is wrong instead of
+// starting something else than was asked.
 bool parse(int argc, char** argv, Options& o) {
+    auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "doctors-house: %s (try --help)\n", why.c_str());
+        return false;
+    };
+    std::vector<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "doctors-house: %s needs a value\n", a.c_str());
-                return false;
-            }
-            into = argv[++i];
-            return true;
-        };
+        bool known = a == "--headless" || a == "--demo" || a == "--script" || a == "--out" || a == "--data" ||
+                     a == "--frames" || a == "--until-visible" || a == "--present" || a == "--help" || a == "-h";
+        if (!known) return fail("unknown option " + a);
+        if (std::find(seen.begin(), seen.end(), a) != seen.end()) return fail(a + " is given twice");
+        seen.push_back(a);
+        std::string v;
+        bool takesValue = a == "--script" || a == "--out" || a == "--data" || a == "--frames" || a == "--present";
+        if (takesValue) {
+            if (i + 1 >= argc) return fail(a + " needs a value");
+            v = argv[++i];
+            if (v.empty()) return fail(a + " needs a value, not an empty one");
+        }
         if (a == "--headless") o.headless = true;
         else if (a == "--demo") o.demo = true;
-        else if (a == "--script") { if (!value(o.script)) return false; }
-        else if (a == "--out") { if (!value(o.outDir)) return false; }
-        else if (a == "--data") { if (!value(o.dataDir)) return false; }
+        else if (a == "--script") o.script = v;
+        else if (a == "--out") o.outDir = v;
+        else if (a == "--data") o.dataDir = v;
+        else if (a == "--present") o.present = v;
+        else if (a == "--until-visible") o.untilVisible = true;
         else if (a == "--frames") {
-            std::string n;
-            if (!value(n)) return false;
-            o.frames = std::atol(n.c_str());
-        }
-        else if (a == "--help" || a == "-h") { usage(); std::exit(0); }
-        else {
-            std::fprintf(stderr, "doctors-house: unknown option %s (try --help)\n", a.c_str());
-            return false;
+            // A whole number of frames, at most a day of play at 24 fps.
+            constexpr long kMaxFrames = 24L * 60 * 60 * 24;
+            long n = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc() || end != v.data() + v.size() || n < 1 || n > kMaxFrames)
+                return fail("--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", not " + v);
+            o.frames = n;
+        } else {
+            usage();
+            std::exit(0);
         }
     }
+    if (!o.headless) {
+        for (const char* only : {"--script", "--out"})
+            if (std::find(seen.begin(), seen.end(), only) != seen.end())
+                return fail(std::string(only) + " plays headless: add --headless");
+    }
+    if (!o.script.empty() && o.demo) return fail("--script plays the game, not the demo: leave out --demo");
+    if (!o.script.empty() && o.frames >= 0) return fail("--frames does not go with --script (use the step frames N)");
     return true;
 }
 
@@ -116,15 +151,22 @@ int runHeadless(const Options& o) {
 
     bool ok = true;
     if (o.script.empty()) {
-        // No script: let the first screen settle and write it.
-        driver.runUntilIdle(24 * 10);
+        // No script: let the first screen settle (or run the frames asked for) and write it.
+        if (o.frames > 0) driver.advanceFrames(int(o.frames));
+        else driver.runUntilIdle(24 * 10);
         ok = runner.runLine(o.demo ? "screenshot demo" : "screenshot start", std::cout);
     } else if (o.script == "-") {
         ok = runner.run(std::cin, std::cout);
     } else {
-        std::ifstream in(o.script);
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.script, ec)) {
+            std::fprintf(stderr, "doctors-house: cannot read the script %s: it is a folder\n", o.script.c_str());
+            return 2;
+        }
+        std::ifstream in(o.script, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "doctors-house: cannot read %s\n", o.script.c_str());
+            std::fprintf(stderr, "doctors-house: cannot read the script %s: %s\n", o.script.c_str(),
+                         std::strerror(errno));
             return 2;
         }
         ok = runner.run(in, std::cout);
@@ -136,10 +178,15 @@ int runHeadless(const Options& o) {
 int runWindow(const Options& o) {
 #ifdef DH_HAVE_SDL
     eng::SdlWindow window;
-    if (!window.open("Doctor's House", 1200, 800)) {
+    eng::Presentation how;
+    if (!eng::parsePresentation(o.present, how)) {
+        std::fprintf(stderr, "doctors-house: --present takes auto, software or hardware, not %s\n", o.present.c_str());
+        return 2;
+    }
+    if (!window.open("Doctor's House", 1200, 800, how)) {
         std::fprintf(stderr,
                      "doctors-house: no display to open a window on.\n"
-                     "  Run headless instead, which writes screenshots:  doctors-house --headless%s\n",
+                     "  Run headless instead, which writes screenshots:  ./run.sh --headless%s\n",
                      o.demo ? " --demo" : "");
         return 2;
     }
@@ -169,8 +216,13 @@ int runWindow(const Options& o) {
         stage->addChild(root);
     }
     window.run(*stage, [&] {
-        return !app->quitRequested() && (o.frames < 0 || stage->framesRun() < uint64_t(o.frames));
+        return !app->quitRequested() && (o.frames < 0 || stage->framesRun() < uint64_t(o.frames)) &&
+               !(o.untilVisible && window.shownSomething() && window.cairo().artCache().entries() > 0);
     });
+    if (o.untilVisible)
+        std::printf("first visible picture: frame %llu (%s presentation)\n",
+                    static_cast<unsigned long long>(stage->framesRun()),
+                    window.presentation() == eng::Presentation::Software ? "software" : "hardware");
     stage->setRenderer(nullptr);
     stage->removeChildren();
     return 0;
@@ -184,6 +236,9 @@ int runWindow(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One malloc arena: the art worker's allocations would otherwise keep an arena of their
+    // own resident (about 4 MiB) for the life of the program.
+    mallopt(M_ARENA_MAX, 1);
     Options o;
     if (!parse(argc, argv, o)) return 2;
     int rc = o.headless ? runHeadless(o) : runWindow(o);

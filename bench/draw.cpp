@@ -84,9 +84,9 @@ void BM_IdleFrame(benchmark::State& state) {
     Room room;
     HeadlessRenderer renderer(1200, 800);
     room.stage->setRenderer(&renderer);
-    room.stage->frame();  // draws once
+    room.stage->frame(), room.stage->drawIfChanged();  // draws once
     uint64_t before = renderer.renders();
-    for (auto _ : state) room.stage->frame();
+    for (auto _ : state) room.stage->frame(), room.stage->drawIfChanged();
     state.counters["draws"] = double(renderer.renders() - before);
 }
 BENCHMARK(BM_IdleFrame);
@@ -95,12 +95,12 @@ void BM_AnimatedFrame1200x800(benchmark::State& state) {
     Room room;
     HeadlessRenderer renderer(1200, 800);
     room.stage->setRenderer(&renderer);
-    room.stage->frame();
+    room.stage->frame(), room.stage->drawIfChanged();
     int64_t step = 0;
     uint64_t before = renderer.renders();
     for (auto _ : state) {
         room.move(++step);
-        room.stage->frame();
+        room.stage->frame(), room.stage->drawIfChanged();
     }
     state.counters["draws"] = benchmark::Counter(double(renderer.renders() - before), benchmark::Counter::kAvgIterations);
     state.counters["rasterisations"] = double(renderer.cairo().artCache().rasterisations());
@@ -127,11 +127,11 @@ void BM_AnimatedFrameInWindow(benchmark::State& state) {
         return;
     }
     room.stage->setRenderer(&window);
-    room.stage->frame();
+    room.stage->frame(), room.stage->drawIfChanged();
     int64_t step = 0;
     for (auto _ : state) {
         room.move(++step);
-        room.stage->frame();
+        room.stage->frame(), room.stage->drawIfChanged();
         window.pumpEvents(*room.stage);
     }
     room.stage->setRenderer(nullptr);

@@ -8,6 +8,8 @@ namespace game {
 class FadeSprite : public eng::Sprite {
 public:
     FadeSprite();
+    // The plain close event of panels, prompt bars and the book.
+    static constexpr const char* CLOSE = "close";
 
 protected:
     virtual void onAdd();

@@ -3,11 +3,13 @@
 #include "engine/services/Services.h"
 #include "game/constants/Game.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/MusicClip.h"
+#include "game/utils/Singleton.h"
 #include "game/utils/SoundManager.h"
 #include "game/utils/SoundType.h"
 
@@ -32,11 +34,7 @@ void Main::onAdd() {
     initGame();
 }
 
-void Main::reset() {
-    GameStatus::reset();
-    SceneManager::reset();
-    VoiceManager::reset();
-}
+void Main::reset() { resetGameSingletons(); }
 
 void Main::initGame() {
     Game::initMainApp(this);
@@ -66,7 +64,9 @@ void Main::createSceneStage() {
     sceneStage_ = std::make_shared<eng::Sprite>();
     sceneStage_->setName("scenes");
     // The loader goes on directly; its clip plays its intro by itself.
-    sceneStage_->addChild(std::make_shared<LoadScene>());
+    auto loader = std::make_shared<LoadScene>();
+    loader->accepted();
+    sceneStage_->addChild(loader);
     sceneMask_ = std::make_shared<eng::Shape>();
     sceneMask_->setName("sceneMask");
     sceneMask_->graphics().fillRect(0, 0, Game::STAGE_WIDTH, Game::STAGE_HEIGHT, 0x000000);
@@ -77,6 +77,7 @@ void Main::createSceneStage() {
 void Main::createItemStage() {
     itemStage_ = std::make_shared<eng::Sprite>();
     itemStage_->setName("items");
+    ItemManager::getInstance().initStage(itemStage_.get());
 }
 
 void Main::registerSounds() {

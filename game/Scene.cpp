@@ -7,7 +7,6 @@
 namespace game {
 
 Scene::Scene(std::string roomId) : roomId_(std::move(roomId)) {
-    GameStatus::getInstance().set("currentSceneRoomId", roomId_);
     addedConn_ = addEventListener(eng::events::ADDED_TO_STAGE, [this](eng::Event& e) {
         if (e.target == this) addedHandler();
     });
@@ -15,8 +14,11 @@ Scene::Scene(std::string roomId) : roomId_(std::move(roomId)) {
 
 Scene::~Scene() = default;
 
+void Scene::accepted() { GameStatus::getInstance().set(Flags::currentSceneRoomId, roomId_); }
+
 void Scene::addedHandler() {
     addedConn_.disconnect();
+    used_ = true;
     removedConn_ = addEventListener(eng::events::REMOVED_FROM_STAGE, [this](eng::Event& e) {
         if (e.target == this) removedHandler();
     });
@@ -47,7 +49,12 @@ void Scene::initScene(const std::string& id, eng::MovieClipPtr clip) {
 }
 
 void Scene::playIntro(const std::string& inId) {
-    if (!mainMovie_) return;
+    if (!mainMovie_) {
+        // A scene object used a second time: its clip went when it left. It comes in at rest.
+        eng::trace("scene", id_, " has no clip (was it shown before?); it comes in without an intro");
+        introFinished();
+        return;
+    }
     setMouseChildren(false);
     std::string label = "INTRO" + inId;
     if (!mainMovie_->hasLabel(label)) {
@@ -60,11 +67,37 @@ void Scene::playIntro(const std::string& inId) {
 }
 
 void Scene::playOutro(const std::string& outId) {
-    if (!mainMovie_) return;
+    if (!mainMovie_) {
+        eng::trace("scene", id_, " has no clip to leave by; it is done at once");
+        outroFinished();
+        return;
+    }
     setMouseChildren(false);
     std::string label = "OUTRO" + outId;
-    if (mainMovie_->hasLabel(label)) mainMovie_->gotoAndPlay(label);
-    else mainMovie_->gotoAndPlay(17);  // every room's frame 17 lies inside its first outro
+    if (mainMovie_->hasLabel(label)) {
+        mainMovie_->gotoAndPlay(label);
+        return;
+    }
+    // Every room's frame 17 lies inside its first outro. A screen whose frame 17 is elsewhere
+    // (the loader's lies in its intro, which would report the intro's end and never the
+    // outro's) leaves by its first outro instead, or at once when it has none.
+    std::string at17, firstOutro;
+    int at17Frame = 0, firstOutroFrame = 0;
+    for (auto& [name, frame] : mainMovie_->labels()) {
+        if (frame <= 17 && frame >= at17Frame) at17 = name, at17Frame = frame;
+        if (name.rfind("OUTRO", 0) == 0 && (firstOutro.empty() || frame < firstOutroFrame))
+            firstOutro = name, firstOutroFrame = frame;
+    }
+    if (at17.rfind("OUTRO", 0) == 0 && mainMovie_->totalFrames() >= 17) {
+        mainMovie_->gotoAndPlay(17);
+    } else if (!firstOutro.empty()) {
+        eng::trace("scene", id_, " has no \"", label, "\" and its frame 17 is not in an outro; it leaves by \"",
+                   firstOutro, "\"");
+        mainMovie_->gotoAndPlay(firstOutro);
+    } else {
+        eng::trace("scene", id_, " has no outro at all; it is done at once");
+        outroFinished();
+    }
 }
 
 void Scene::introFinished() {

@@ -21,6 +21,11 @@ public:
     // can build the same screen again.
     virtual std::string qualifiedName() const = 0;
 
+    // What entering this scene does to the game's state: the scene manager calls it once it has
+    // accepted the switch to it (and the game's root for the loader it places directly), never
+    // for a scene whose switch was refused. Records the entry argument; screens add theirs.
+    virtual void accepted();
+
     virtual void playIntro(const std::string& inId = {});
     virtual void playOutro(const std::string& outId = {});
 
@@ -47,6 +52,7 @@ protected:
     std::string id_;
     std::string roomId_;
     eng::MovieClipPtr mainMovie_;
+    bool used_ = false;  // has been on the stage: a scene object serves one visit
 
 private:
     eng::ScopedConnection addedConn_, removedConn_, introConn_, outroConn_;

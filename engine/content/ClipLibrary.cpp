@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/content/SvgDocument.h"
 #include "engine/content/SvgInfo.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/TextField.h"
@@ -281,14 +282,38 @@ bool addHitShape(Graphics& g, std::string_view text, std::string* error) {
 
 using Names = std::set<std::string_view>;
 const Names kPlacement = {"name", "kind", "symbol", "x", "y", "scale", "scaleX", "scaleY", "rotation",
-                          "alpha", "visible", "width", "height", "show"};
+                          "alpha", "visible", "width", "height", "show", "box", "at", "taps"};
 const Names kClipBody = {"frames", "art", "origin", "hit", "layout", "pairs", "ids", "short", "plainIntro",
                          "transition"};
 const Names kTextAttrs = {"font", "size", "color", "bold", "italic", "underline", "align", "wrap",
                           "multiline", "autosize", "leading", "text", "html"};
 const Names kShapeAttrs = {"fill", "opacity"};
 const Names kArtAttrs = {"art", "origin", "hit"};
-const Names kTimelineElements = {"label", "stop", "play", "dispatch", "segment", "frame", "child"};
+const Names kTimelineElements = {"label", "stop", "play", "dispatch", "segment", "frame", "child", "move"};
+
+// <set> in a placed symbol.
+struct Override {
+    std::string path;
+    std::string text;
+    bool html = false;
+    int frame = 0;
+    std::optional<bool> visible;
+};
+
+void applyOverride(DisplayObject& root, const Override& o) {
+    auto* container = dynamic_cast<DisplayObjectContainer*>(&root);
+    DisplayObject* t = container ? container->find(o.path) : nullptr;
+    if (!t) return;
+    if (!o.text.empty() || o.html) {
+        if (auto* tf = dynamic_cast<TextField*>(t)) {
+            if (o.html) tf->setHtmlText(o.text);
+            else tf->setText(o.text);
+        }
+    }
+    if (o.frame > 0)
+        if (auto* c = dynamic_cast<MovieClip*>(t)) c->gotoAndStop(o.frame);
+    if (o.visible) t->setVisible(*o.visible);
+}
 
 }  // namespace
 
@@ -316,8 +341,7 @@ struct SourceFile {
 struct ArtFile {
     std::string path;  // under art/
     bool ok = false;
-    std::string svg;
-    SvgInfo size;
+    std::shared_ptr<SvgDocument> doc;
 };
 
 struct ClipLibrary::Impl {
@@ -330,6 +354,8 @@ struct ClipLibrary::Impl {
     std::map<std::string, Pending, std::less<>> pending;
     std::map<std::string, ArtFile, std::less<>> artFiles;                      // by full path
     std::map<std::string, std::shared_ptr<const ArtSource>, std::less<>> arts;  // by path and origin
+    // Inline definitions whose art is an element: where their placement puts them by default.
+    std::map<const SymbolDef*, Point> places;
 };
 
 namespace {
@@ -386,7 +412,7 @@ private:
 
     std::shared_ptr<SymbolDef> definition(SourceFile& src, pugi::xml_node node, const std::string& name) {
         std::string_view el = node.name();
-        if (el == "clip") return clipBody(src, node, name, Names{"name"}, kTimelineElements);
+        if (el == "clip") return clipBody(src, node, name, Names{"name"}, kTimelineElements, false);
         if (el == "button") return button(src, node, name, Names{"name"}, false);
         problem(&src, node, "<" + std::string(el) + "> cannot be a top-level definition (use <clip> or <button>)");
         return nullptr;
@@ -400,11 +426,17 @@ private:
         }
     }
 
+    // Numbers of clip files: finite and within a million either way (a stage is 600 across;
+    // nan, inf or 1e300 are slips that would blank or stall the drawing).
     std::optional<double> number(SourceFile& src, pugi::xml_node node, const char* attr) {
         auto a = node.attribute(attr);
         if (!a) return std::nullopt;
         auto v = parseNumber(a.value());
         if (!v) problem(&src, node, std::string(attr) + "=\"" + a.value() + "\" is not a number");
+        else if (!std::isfinite(*v) || std::abs(*v) > 1e6) {
+            problem(&src, node, std::string(attr) + "=\"" + a.value() + "\" is not a finite number within ±1000000");
+            return std::nullopt;
+        }
         return v;
     }
     std::optional<int> integer(SourceFile& src, pugi::xml_node node, const char* attr) {
@@ -434,9 +466,16 @@ private:
 
     // --- art
 
-    std::shared_ptr<const ArtSource> artSource(SourceFile& src, pugi::xml_node at, std::string_view path,
-                                               std::string_view originText) {
-        std::string p(trim(path));
+    // A piece of art and where it lies: a whole file lies at (0, 0); an element of a file
+    // ("room.svg#hook") where it is drawn in the full picture, so `place` is its box's top
+    // left plus the registration point.
+    struct ArtRef {
+        std::shared_ptr<const ArtSource> source;
+        Point place;
+    };
+
+    // The file part of an art path, loaded once.
+    const ArtFile* artFile(SourceFile& src, pugi::xml_node at, const std::string& p) {
         if (p.empty() || p.front() == '/' || p.find("..") != std::string::npos || p.find('\\') != std::string::npos) {
             problem(&src, at, "art \"" + p + "\" must be a path under art/");
             return nullptr;
@@ -451,59 +490,113 @@ private:
             } else {
                 std::ostringstream ss;
                 ss << in.rdbuf();
-                f.svg = ss.str();
                 std::string why;
-                if (auto info = readSvgInfo(f.svg, &why)) {
-                    f.ok = true;
-                    f.size = *info;
-                } else {
-                    problem(&src, at, "art \"" + p + "\" cannot be used: " + why);
-                    f.svg.clear();
-                }
+                f.doc = SvgDocument::parse(ss.str(), &why);
+                if (f.doc) f.ok = true;
+                else problem(&src, at, "art \"" + p + "\" cannot be used: " + why);
             }
             f.path = p;
             fit = impl_.artFiles.emplace(full.generic_string(), std::move(f)).first;
         }
-        const ArtFile& f = fit->second;
-        if (!f.ok) return nullptr;
+        return fit->second.ok ? &fit->second : nullptr;
+    }
+
+    // Splits "area/file.svg#id" into its file and its element id (empty for the whole file).
+    static std::pair<std::string, std::string> splitArt(std::string_view path) {
+        std::string p(trim(path));
+        auto hash = p.find('#');
+        if (hash == std::string::npos) return {p, {}};
+        return {p.substr(0, hash), p.substr(hash + 1)};
+    }
+
+    // The box of an element named by "#id" (in the SVG `ownerArt` names) or "file.svg#id".
+    std::optional<Rect> elementBox(SourceFile& src, pugi::xml_node at, const char* attr, std::string_view ownerArt) {
+        std::string_view ref = trim(node_value(at, attr));
+        auto [file, id] = splitArt(ref);
+        if (id.empty()) {
+            problem(&src, at, std::string(attr) + "=\"" + std::string(ref) + "\" names no element (\"#id\" or \"file.svg#id\")");
+            return std::nullopt;
+        }
+        if (file.empty()) file = splitArt(ownerArt).first;
+        if (file.empty()) {
+            problem(&src, at, std::string(attr) + "=\"" + std::string(ref) + "\": the clip has no art= whose element it could be");
+            return std::nullopt;
+        }
+        const ArtFile* f = artFile(src, at, file);
+        if (!f) return std::nullopt;
+        if (!f->doc->has(id)) {
+            problem(&src, at, "art \"" + file + "\" has no element with id \"" + id + "\"");
+            return std::nullopt;
+        }
+        auto b = f->doc->box(id);
+        if (!b) problem(&src, at, "element \"" + id + "\" of \"" + file + "\" draws nothing, so it has no box");
+        return b;
+    }
+    static std::string_view node_value(pugi::xml_node n, const char* attr) { return n.attribute(attr).value(); }
+
+    ArtRef artSource(SourceFile& src, pugi::xml_node at, std::string_view path, std::string_view originText) {
+        auto [p, id] = splitArt(path);
+        const ArtFile* f = artFile(src, at, p);
+        if (!f) return {};
+        SvgInfo size = f->doc->size();
+        Rect box{0, 0, size.width, size.height};
+        std::string svg;
+        if (!id.empty()) {
+            if (!f->doc->has(id)) {
+                problem(&src, at, "art \"" + p + "\" has no element with id \"" + id + "\"");
+                return {};
+            }
+            auto frag = f->doc->fragment(id);
+            if (!frag) {
+                problem(&src, at, "element \"" + id + "\" of \"" + p + "\" draws nothing");
+                return {};
+            }
+            box = frag->box;
+            svg = std::move(frag->svg);
+        }
         Point origin;
         std::string_view o = trim(originText);
-        if (o == "center") origin = {f.size.width / 2, f.size.height / 2};
-        else if (o == "bottom") origin = {f.size.width / 2, f.size.height};
+        if (o == "center") origin = {box.width / 2, box.height / 2};
+        else if (o == "bottom") origin = {box.width / 2, box.height};
         else if (!o.empty()) {
             auto n = parseNumbers(o);
             if (!n || n->size() != 2) problem(&src, at, "origin=\"" + std::string(o) + "\" is not \"x y\", center or bottom");
             else origin = {(*n)[0], (*n)[1]};
         }
-        std::string key = p;
+        Point place = id.empty() ? Point{0, 0} : Point{box.x + origin.x, box.y + origin.y};
+        std::string key = id.empty() ? p : p + "#" + id;
         if (origin.x != 0 || origin.y != 0) {
             std::ostringstream k;
-            k << p << "#origin=" << origin.x << "," << origin.y;
+            k << key << "#origin=" << origin.x << "," << origin.y;
             key = k.str();
         }
-        if (auto it = impl_.arts.find(key); it != impl_.arts.end()) return it->second;
+        if (auto it = impl_.arts.find(key); it != impl_.arts.end()) return {it->second, place};
         auto a = std::make_shared<ArtSource>();
         a->key = key;
-        a->svg = f.svg;
-        a->width = f.size.width;
-        a->height = f.size.height;
+        a->svg = id.empty() ? f->doc->text() : std::move(svg);
+        a->width = box.width;
+        a->height = box.height;
         a->origin = origin;
         impl_.arts[key] = a;
-        return a;
+        return {a, place};
     }
 
-    std::shared_ptr<const SymbolMaker> artMaker(SourceFile& src, pugi::xml_node node, const char* artAttr = "art") {
-        auto source = artSource(src, node, node.attribute(artAttr).value(), node.attribute("origin").value());
-        if (!source) return std::make_shared<EmptyMaker>(SymbolKind::Art);
+    struct ArtMade {
+        std::shared_ptr<const SymbolMaker> maker;
+        Point place;
+    };
+    ArtMade artMaker(SourceFile& src, pugi::xml_node node, const char* artAttr = "art") {
+        auto ref = artSource(src, node, node.attribute(artAttr).value(), node.attribute("origin").value());
+        if (!ref.source) return {std::make_shared<EmptyMaker>(SymbolKind::Art), {}};
         auto m = std::make_shared<ArtMaker>();
-        m->source = std::move(source);
+        m->source = std::move(ref.source);
         if (auto h = node.attribute("hit")) {
             auto g = std::make_shared<Graphics>();
             std::string why;
             if (addHitShape(*g, h.value(), &why)) m->hit = std::move(g);
             else problem(&src, node, why);
         }
-        return m;
+        return {m, ref.place};
     }
 
     // --- placement and keyframes
@@ -585,9 +678,10 @@ private:
         ChildDef def;
     };
 
-    // A <child> element: a placed symbol or an inline definition.
+    // A <child> element: a placed symbol or an inline definition. `ownerArt` is the art= of
+    // the clip it is a child of, which box="#id" and at="#id" refer to.
     std::optional<BuiltChild> child(SourceFile& src, pugi::xml_node node, const std::string& owner, int& maxFrame,
-                                    bool allowKeys) {
+                                    bool allowKeys, std::string_view ownerArt) {
         BuiltChild bc;
         bc.info.name = node.attribute("name").value();
         std::optional<SymbolKind> kind;
@@ -603,13 +697,31 @@ private:
                 return bc;  // an empty clip keeps the name for code that looks it up
             }
         }
+        // box="#door": the child's x, y, width and height are the element's box.
+        std::optional<Rect> box;
+        if (node.attribute("box")) {
+            for (const char* a : {"x", "y", "width", "height", "at"})
+                if (node.attribute(a)) problem(&src, node, std::string("box= already gives ") + a + "=");
+            box = elementBox(src, node, "box", ownerArt);
+        }
+        std::optional<Point> at;
+        if (node.attribute("at")) {
+            for (const char* a : {"x", "y"})
+                if (node.attribute(a)) problem(&src, node, std::string("at= already gives ") + a + "=");
+            if (auto b = elementBox(src, node, "at", ownerArt)) at = Point{b->x + b->width / 2, b->y + b->height / 2};
+        }
+
         std::string inlineName = owner + "/" + (bc.info.name.empty() ? std::string(node.name()) : bc.info.name);
         std::shared_ptr<const SymbolDef> def;
+        std::vector<pugi::xml_node> sets;
         if (auto sym = node.attribute("symbol")) {
             checkAttributes(src, node, {&kPlacement});
-            for (auto e : node.children())
-                if (e.type() == pugi::node_element && std::string_view(e.name()) != "key")
-                    problem(&src, e, "a child placing a symbol holds only <key> elements");
+            for (auto e : node.children()) {
+                if (e.type() != pugi::node_element) continue;
+                std::string_view el = e.name();
+                if (el == "set") sets.push_back(e);
+                else if (el != "key") problem(&src, e, "a child placing a symbol holds only <key> and <set> elements");
+            }
             bc.info.symbol = sym.value();
             def = named(bc.info.symbol, &src, node);
             if (def && kind && def->kind != *kind &&
@@ -619,29 +731,65 @@ private:
             if (!def) def = emptyDef(bc.info.symbol, kind.value_or(SymbolKind::Clip));
         } else {
             SymbolKind k = kind.value_or(SymbolKind::Clip);
-            def = inlineDef(src, node, k, inlineName);
+            def = inlineDef(src, node, k, inlineName, box ? &*box : nullptr);
             if (!def) def = emptyDef(inlineName, k);
         }
         bc.info.kind = def->kind;
         bc.info.def = def;
 
-        ChildState initial = placement(src, node, {}, def.get());
+        // Art taken from an element stands where the element lies, unless x and y say otherwise.
+        ChildState from;
+        if (auto it = impl_.places.find(def.get()); it != impl_.places.end() && bc.info.symbol.empty())
+            from.x = it->second.x, from.y = it->second.y;
+        if (box) from.x = box->x, from.y = box->y;
+        if (at) from.x = at->x, from.y = at->y;
+        ChildState initial = placement(src, node, from, def.get());
         // width/height size the object; text fields and hotspots take them as their box.
-        if ((node.attribute("width") || node.attribute("height")) && def->kind != SymbolKind::Text &&
-            def->kind != SymbolKind::Hotspot) {
+        std::optional<double> wantW = box ? std::optional<double>(box->width) : std::nullopt;
+        std::optional<double> wantH = box ? std::optional<double>(box->height) : std::nullopt;
+        if (!box) {
+            if (node.attribute("width")) wantW = number(src, node, "width");
+            if (node.attribute("height")) wantH = number(src, node, "height");
+        }
+        if ((wantW || wantH) && def->kind != SymbolKind::Text && def->kind != SymbolKind::Hotspot) {
             DisplayObjectPtr probe = def->make();
             Rect b = probe->getBounds(probe.get());
             if (b.empty()) {
                 problem(&src, node, "width/height on something without a size");
             } else {
-                if (auto w = number(src, node, "width")) initial.scaleX = *w / b.width;
-                if (auto h = number(src, node, "height")) initial.scaleY = *h / b.height;
+                if (wantW) initial.scaleX = *wantW / b.width;
+                if (wantH) initial.scaleY = *wantH / b.height;
             }
         }
         bc.def.name = bc.info.name;
         bc.def.initial = initial;
+
+        // Overrides inside the placed instance, checked now against a probe.
+        std::vector<Override> overrides;
+        if (!sets.empty()) {
+            DisplayObjectPtr probe = def->make();
+            for (auto e : sets)
+                if (auto o = override(src, e, *probe)) overrides.push_back(std::move(*o));
+        }
+        std::optional<bool> through;
+        if (auto t = node.attribute("taps")) {
+            if (std::string_view(t.value()) == "through") through = true;
+            else problem(&src, node, std::string("taps=\"") + t.value() + "\" is not through");
+        }
         std::shared_ptr<const SymbolDef> made = def;
-        bc.def.create = [made]() -> DisplayObjectPtr { return made->make(); };
+        if (overrides.empty() && !through) {
+            bc.def.create = [made]() -> DisplayObjectPtr { return made->make(); };
+        } else {
+            bc.def.create = [made, overrides, through]() -> DisplayObjectPtr {
+                DisplayObjectPtr o = made->make();
+                for (auto& ov : overrides) applyOverride(*o, ov);
+                if (through) {
+                    o->setMouseEnabled(false);
+                    if (auto* c = dynamic_cast<DisplayObjectContainer*>(o.get())) c->setMouseChildren(false);
+                }
+                return o;
+            };
+        }
         if (allowKeys) {
             bc.def.track = keys(src, node, initial, def.get(), maxFrame);
         } else if (node.child("key")) {
@@ -650,25 +798,81 @@ private:
         return bc;
     }
 
-    std::shared_ptr<SymbolDef> inlineDef(SourceFile& src, pugi::xml_node node, SymbolKind kind, const std::string& name) {
+    // <set path="labelText" text="…"/> in a placed symbol: a text, frame or visibility of a
+    // named descendant of that instance.
+    std::optional<Override> override(SourceFile& src, pugi::xml_node e, DisplayObject& probe) {
+        static const Names a = {"path", "text", "html", "show", "visible"};
+        checkAttributes(src, e, {&a});
+        Override o;
+        o.path = e.attribute("path").value();
+        if (o.path.empty()) {
+            problem(&src, e, "<set> needs path=");
+            return std::nullopt;
+        }
+        auto* container = dynamic_cast<DisplayObjectContainer*>(&probe);
+        DisplayObject* target = container ? container->find(o.path) : nullptr;
+        if (!target) {
+            problem(&src, e, "<set path=\"" + o.path + "\">: the symbol has no such descendant");
+            return std::nullopt;
+        }
+        bool any = false;
+        if (e.attribute("text") || e.attribute("html")) {
+            if (!dynamic_cast<TextField*>(target)) {
+                problem(&src, e, "<set path=\"" + o.path + "\">: text= and html= are for text fields");
+                return std::nullopt;
+            }
+            if (e.attribute("text") && e.attribute("html")) problem(&src, e, "give text= or html=, not both");
+            o.html = !e.attribute("text");
+            o.text = o.html ? e.attribute("html").value() : e.attribute("text").value();
+            any = true;
+        }
+        if (auto sh = e.attribute("show")) {
+            auto* clip = dynamic_cast<MovieClip*>(target);
+            if (!clip) {
+                problem(&src, e, "<set path=\"" + o.path + "\">: show= is only for clips");
+                return std::nullopt;
+            }
+            int f = 0;
+            if (auto n = parseInt(sh.value())) f = *n;
+            else f = clip->timeline().frameOfLabel(trim(sh.value()));
+            if (f < 1 || f > clip->totalFrames()) {
+                problem(&src, e, "<set show=\"" + std::string(sh.value()) + "\">: the clip has no such frame or label");
+                return std::nullopt;
+            }
+            o.frame = f;
+            any = true;
+        }
+        if (e.attribute("visible")) {
+            o.visible = boolean(src, e, "visible");
+            any = any || o.visible.has_value();
+        }
+        if (!any) problem(&src, e, "<set> sets nothing (text, html, show or visible)");
+        return any ? std::optional<Override>(std::move(o)) : std::nullopt;
+    }
+
+    std::shared_ptr<SymbolDef> inlineDef(SourceFile& src, pugi::xml_node node, SymbolKind kind, const std::string& name,
+                                         const Rect* box) {
         switch (kind) {
             case SymbolKind::Clip: {
                 Names elements = kTimelineElements;
                 elements.insert("key");
-                return clipBody(src, node, name, kPlacement, elements);
+                return clipBody(src, node, name, kPlacement, elements, true);
             }
             case SymbolKind::Button: return button(src, node, name, kPlacement, true);
-            case SymbolKind::Text: return text(src, node, name);
+            case SymbolKind::Text: return text(src, node, name, box);
             case SymbolKind::Shape: return shape(src, node, name);
             case SymbolKind::Art: {
                 checkAttributes(src, node, {&kPlacement, &kArtAttrs});
                 onlyKeys(src, node);
                 if (!node.attribute("art")) problem(&src, node, "an art child needs art=");
                 auto d = newDef(src, node, name, SymbolKind::Art);
-                d->maker = artMaker(src, node);
+                auto made = artMaker(src, node);
+                d->maker = made.maker;
+                d->art = node.attribute("art").value();
+                impl_.places[d.get()] = made.place;
                 return d;
             }
-            case SymbolKind::Hotspot: return hotspot(src, node, name);
+            case SymbolKind::Hotspot: return hotspot(src, node, name, box);
         }
         return nullptr;
     }
@@ -702,9 +906,18 @@ private:
     // Longer than any clip of the game (ten minutes at 24 frames a second): a number beyond it is
     // a slip in the file, and taking it at its word would allocate without end.
     static constexpr int kMaxFrames = 24 * 600;
+    // A room has a handful of ways in and out; hundreds would be a slip, millions a hang.
+    static constexpr int kMaxPairs = 100;
 
+    // A clip's content. `placedByParent`: the clip is declared in place, so art taken from an
+    // element puts the child where the element lies; a named symbol puts its art there itself.
     std::shared_ptr<SymbolDef> clipBody(SourceFile& src, pugi::xml_node node, const std::string& name,
-                                        const Names& extraAttrs, const Names& elements) {
+                                        const Names& extraAttrs, const Names& elements, bool placedByParent) {
+        Nesting nest(depth_);
+        if (depth_ > kMaxNesting) {
+            problem(&src, node, "clips nested deeper than " + std::to_string(kMaxNesting) + " levels");
+            return nullptr;
+        }
         checkAttributes(src, node, {&extraAttrs, &kClipBody});
         auto d = newDef(src, node, name, SymbolKind::Clip);
         auto tl = std::make_shared<Timeline>();
@@ -732,15 +945,24 @@ private:
             tl->addAction(frame, std::move(a));
             maxFrame = std::max(maxFrame, frame);
         };
-        auto addChild = [&](BuiltChild bc) {
+        std::set<std::string> childNames;
+        auto addChild = [&](BuiltChild bc, pugi::xml_node at) {
+            // Code finds children by name: a second one of the same name would never be found.
+            if (!bc.info.name.empty() && !childNames.insert(bc.info.name).second)
+                problem(&src, at, "a child named \"" + bc.info.name + "\" is declared twice in this clip");
             d->children.push_back(std::move(bc.info));
             tl->children.push_back(std::move(bc.def));
         };
 
         // The clip's own art, below everything else, on every frame.
+        std::string ownArt = node.attribute("art").value();
         if (node.attribute("art")) {
             ChildDef art;
-            auto maker = artMaker(src, node);
+            auto made = artMaker(src, node);
+            auto maker = made.maker;
+            if (placedByParent) impl_.places[d.get()] = made.place;
+            else art.initial.x = made.place.x, art.initial.y = made.place.y;
+            d->art = ownArt;
             art.create = [maker] { return maker->make(); };
             d->children.push_back({"", SymbolKind::Art, "", nullptr});
             tl->children.push_back(std::move(art));
@@ -754,6 +976,7 @@ private:
             int end;  // first frame after its span
         };
         std::vector<FrameArt> frameArts;
+        std::vector<pugi::xml_node> moves;
         for (auto e : node.children()) {
             if (e.type() != pugi::node_element) continue;
             std::string_view el = e.name();
@@ -799,6 +1022,15 @@ private:
                 int f = nextArtFrame;
                 int span = integer(src, e, "span").value_or(1);
                 if (span < 1) span = 1;
+                if (span > kMaxFrames - f + 1) {
+                    problem(&src, e, "span=\"" + std::to_string(span) + "\" runs beyond the last possible frame " +
+                                         std::to_string(kMaxFrames));
+                    span = std::max(1, kMaxFrames - f + 1);
+                }
+                if (f > kMaxFrames) {
+                    problem(&src, e, "<frame> beyond the last possible frame " + std::to_string(kMaxFrames));
+                    continue;
+                }
                 nextArtFrame += span;
                 maxFrame = std::max(maxFrame, f + span - 1);
                 if (e.attribute("label")) addLabel(e, e.attribute("label").value(), f);
@@ -807,11 +1039,14 @@ private:
                     addAction(f, {FrameAction::Dispatch, ev});
                 if (e.attribute("art")) {
                     ChildDef c;
-                    auto maker = artMaker(src, e);
+                    auto made = artMaker(src, e);
+                    auto maker = made.maker;
                     c.create = [maker] { return maker->make(); };
                     Keyframe on;
                     on.frame = f;
-                    on.state = placement(src, e, {}, nullptr);
+                    ChildState at;
+                    at.x = made.place.x, at.y = made.place.y;
+                    on.state = placement(src, e, at, nullptr);
                     c.initial = on.state;
                     c.track.push_back(on);
                     frameArts.push_back({tl->children.size(), f + span});
@@ -819,7 +1054,13 @@ private:
                     tl->children.push_back(std::move(c));
                 }
             } else if (el == "child") {
-                if (auto bc = child(src, e, name, maxFrame, true)) addChild(std::move(*bc));
+                if (auto bc = child(src, e, name, maxFrame, true, ownArt)) addChild(std::move(*bc), e);
+            } else if (el == "move") {
+                static const Names a = {"label", "toward"};
+                checkAttributes(src, e, {&a});
+                if (!node.attribute("layout")) problem(&src, e, "<move> belongs to a room (layout=\"room\")");
+                else if (!e.attribute("label") || !e.attribute("toward")) problem(&src, e, "<move> needs label= and toward=");
+                else moves.push_back(e);
             }
         }
 
@@ -833,8 +1074,11 @@ private:
                 if (auto ids = node.attribute("ids")) {
                     room.ids = splitWords(ids.value());
                     if (node.attribute("pairs")) problem(&src, node, "give pairs= or ids=, not both");
-                } else if (auto pairs = integer(src, node, "pairs"); pairs && *pairs >= 1) {
+                } else if (auto pairs = integer(src, node, "pairs"); pairs && *pairs >= 1 && *pairs <= kMaxPairs) {
                     room = RoomLayout::standard(*pairs);
+                } else if (pairs && *pairs > kMaxPairs) {
+                    problem(&src, node, "pairs=\"" + std::to_string(*pairs) + "\" is more than a room may have (" +
+                                            std::to_string(kMaxPairs) + ")");
                 } else {
                     problem(&src, node, "a room needs pairs= (how many) or ids= (which)");
                 }
@@ -842,7 +1086,16 @@ private:
                 for (auto& s : room.shortIds)
                     if (std::find(room.ids.begin(), room.ids.end(), s) == room.ids.end())
                         problem(&src, node, "short=\"" + s + "\" names no pair of this room");
+                if (room.ids.size() > size_t(kMaxPairs)) {
+                    problem(&src, node, "ids= names more pairs than a room may have (" + std::to_string(kMaxPairs) + ")");
+                    room.ids.resize(kMaxPairs);
+                }
                 room.plainIntro = integer(src, node, "plainIntro").value_or(0);
+                if (room.plainIntro < 0 || room.plainIntro > kMaxFrames) {
+                    problem(&src, node, "plainIntro=\"" + std::to_string(room.plainIntro) + "\" is not between 0 and " +
+                                            std::to_string(kMaxFrames));
+                    room.plainIntro = std::clamp(room.plainIntro, 0, 2);
+                }
                 segments = roomSegments(room);
                 for (auto& s : segments)
                     if (labelNames.count(s.label)) problem(&src, node, "label \"" + s.label + "\" is made by the room layout");
@@ -884,9 +1137,36 @@ private:
             if (tr.empty() || tr == "fade") {
                 for (auto& c : tl->children)
                     if (c.name == "bg" && c.track.empty()) c.track = fadeTransition(segments, c.initial);
+            } else if (tr == "push") {
+                for (size_t i = 0; i < tl->children.size(); ++i) {
+                    ChildDef& c = tl->children[i];
+                    if (c.name != "bg" || !c.track.empty()) continue;
+                    // toward="#door" names an element of bg's art; the point is its centre.
+                    std::string bgArt = d->children[i].def ? d->children[i].def->art : std::string();
+                    std::map<std::string, Point> points;
+                    for (auto mv : moves) {
+                        std::string label = mv.attribute("label").value();
+                        if (std::none_of(segments.begin(), segments.end(), [&](const Segment& sg) { return sg.label == label; })) {
+                            problem(&src, mv, "<move label=\"" + label + "\">: the room has no such segment");
+                            continue;
+                        }
+                        std::string_view toward = trim(mv.attribute("toward").value());
+                        if (toward.find('#') != std::string_view::npos) {
+                            if (auto b = elementBox(src, mv, "toward", bgArt.empty() ? ownArt : bgArt))
+                                points[label] = {b->x + b->width / 2 + c.initial.x, b->y + b->height / 2 + c.initial.y};
+                        } else if (auto n = parseNumbers(toward); n && n->size() == 2 && std::isfinite((*n)[0]) &&
+                                                                    std::isfinite((*n)[1])) {
+                            points[label] = {(*n)[0], (*n)[1]};
+                        } else {
+                            problem(&src, mv, "toward=\"" + std::string(toward) + "\" is not \"#id\" or \"x y\"");
+                        }
+                    }
+                    c.track = pushTransition(segments, c.initial, points, {kStageWidth / 2, kStageHeight / 2});
+                }
             } else if (tr != "none") {
-                problem(&src, node, "transition=\"" + std::string(tr) + "\" is not fade or none");
+                problem(&src, node, "transition=\"" + std::string(tr) + "\" is not fade, push or none");
             }
+            if (tr != "push" && !moves.empty()) problem(&src, moves.front(), "<move> is for transition=\"push\"");
         }
 
         d->timeline = tl;
@@ -898,6 +1178,11 @@ private:
 
     std::shared_ptr<SymbolDef> button(SourceFile& src, pugi::xml_node node, const std::string& name, const Names& attrs,
                                       bool keysAllowed) {
+        Nesting nest(depth_);
+        if (depth_ > kMaxNesting) {
+            problem(&src, node, "buttons nested deeper than " + std::to_string(kMaxNesting) + " levels");
+            return nullptr;
+        }
         checkAttributes(src, node, {&attrs});
         auto d = newDef(src, node, name, SymbolKind::Button);
         auto m = std::make_shared<ButtonMaker>();
@@ -923,18 +1208,21 @@ private:
                     problem(&src, e, "a state placing a symbol holds nothing else");
                 sd = named(sym.value(), &src, e);
             } else {
-                sd = clipBody(src, e, stateName, stateAttrs, stateElements);
+                sd = clipBody(src, e, stateName, stateAttrs, stateElements, true);
             }
             if (!sd) continue;
             target->maker = sd->maker;
-            target->placement = placement(src, e, {}, sd.get());
+            ChildState from;
+            if (auto it = impl_.places.find(sd.get()); it != impl_.places.end() && !e.attribute("symbol"))
+                from.x = it->second.x, from.y = it->second.y;
+            target->placement = placement(src, e, from, sd.get());
         }
         if (!m->up.maker && !m->hit.maker) problem(&src, node, "a button needs <up> or <hit>");
         d->maker = m;
         return d;
     }
 
-    std::shared_ptr<SymbolDef> hotspot(SourceFile& src, pugi::xml_node node, const std::string& name) {
+    std::shared_ptr<SymbolDef> hotspot(SourceFile& src, pugi::xml_node node, const std::string& name, const Rect* box) {
         static const Names a = {"hit"};
         checkAttributes(src, node, {&kPlacement, &a});
         onlyKeys(src, node);
@@ -943,6 +1231,10 @@ private:
         if (auto hitAttr = node.attribute("hit")) {
             std::string why;
             if (!addHitShape(m->hit, hitAttr.value(), &why)) problem(&src, node, why);
+        } else if (box) {
+            m->hit.fillRect(0, 0, box->width, box->height, 0, 0);
+        } else if (node.attribute("box")) {
+            // the box was refused already
         } else {
             auto w = number(src, node, "width"), h = number(src, node, "height");
             if (!w || !h || *w <= 0 || *h <= 0) problem(&src, node, "a hotspot needs width and height, or hit=");
@@ -954,7 +1246,7 @@ private:
 
     // --- text fields
 
-    std::shared_ptr<SymbolDef> text(SourceFile& src, pugi::xml_node node, const std::string& name) {
+    std::shared_ptr<SymbolDef> text(SourceFile& src, pugi::xml_node node, const std::string& name, const Rect* box) {
         checkAttributes(src, node, {&kPlacement, &kTextAttrs});
         onlyKeys(src, node);
         auto d = newDef(src, node, name, SymbolKind::Text);
@@ -986,9 +1278,13 @@ private:
         }
         m->wrap = boolean(src, node, "wrap").value_or(false);
         m->multiline = boolean(src, node, "multiline").value_or(m->wrap);
-        if (auto v = number(src, node, "width")) m->width = std::max(0.0, *v);
-        if (auto v = number(src, node, "height")) m->height = std::max(0.0, *v);
-        else m->height = std::ceil(m->format.size * 1.2 + 4);
+        if (box) {
+            m->width = box->width, m->height = box->height;
+        } else {
+            if (auto v = number(src, node, "width")) m->width = std::max(0.0, *v);
+            if (auto v = number(src, node, "height")) m->height = std::max(0.0, *v);
+            else m->height = std::ceil(m->format.size * 1.2 + 4);
+        }
         if (auto h = node.attribute("html")) {
             m->text = h.value();
             m->html = true;
@@ -1058,6 +1354,17 @@ private:
         d->maker = m;
         return d;
     }
+
+    // Building recurses through children, symbols and button states; a file nested a few
+    // thousand levels deep is refused here instead of exhausting the stack. Deep enough for
+    // any real clip, shallow enough for the smallest thread stacks.
+    static constexpr int kMaxNesting = 64;
+    struct Nesting {
+        explicit Nesting(int& d) : d_(d) { ++d_; }
+        ~Nesting() { --d_; }
+        int& d_;
+    };
+    int depth_ = 0;
 
     ClipLibrary::Impl& impl_;
     std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>>& defs_;

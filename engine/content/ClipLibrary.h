@@ -63,6 +63,7 @@ struct SymbolDef {
     std::shared_ptr<const Timeline> timeline;  // clips
     std::vector<ChildInfo> children;           // clips: same order as timeline->children
     std::optional<RoomLayout> room;        // clips declared with layout="room"
+    std::string art;                       // the art= it was declared with ("house01/room.svg#hook")
     std::shared_ptr<const SymbolMaker> maker;
     DisplayObjectPtr make() const;
 };

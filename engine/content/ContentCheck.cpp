@@ -10,7 +10,9 @@
 #include <pugixml.hpp>
 
 #include "engine/content/Words.h"
+#include "engine/display/Stage.h"
 #include "engine/services/Xml.h"
+#include "engine/time/Runtime.h"
 #include "engine/time/Tween.h"
 
 namespace eng {
@@ -184,6 +186,83 @@ public:
             auto firstOutro = std::find_if(segs.begin(), segs.end(), [](const Seg& s) { return !s.intro; });
             if (firstOutro != segs.end() && !(firstOutro->first <= 17 && 17 <= firstOutro->last))
                 fail(name, "frame 17 must lie inside the first outro segment, " + firstOutro->describe());
+            roomAtRest(name, d);
+        }
+    }
+
+    // A room as the player meets it, at rest on frame 1: each of its named objects (its own
+    // and bg's) lies on the stage, and a tap at the centre of each one that takes taps reaches
+    // it rather than something drawn over it.
+    void roomAtRest(const std::string& name, const SymbolDef& d) {
+        Runtime runtime{std::make_shared<VirtualClock>()};
+        RuntimeScope scope{runtime};
+        auto stage = std::make_shared<Stage>();
+        DisplayObjectPtr room = d.make();
+        stage->addChild(room);
+        stage->frame();
+        auto* roomClip = dynamic_cast<DisplayObjectContainer*>(room.get());
+        if (!roomClip) return;
+        std::vector<std::pair<std::string, DisplayObject*>> named;
+        auto collect = [&](DisplayObjectContainer* c, const std::string& prefix) {
+            for (int i = 0; i < c->numChildren(); ++i) {
+                DisplayObject* o = c->getChildAt(i);
+                if (!o->name().empty() && o->name().rfind("instance", 0) != 0) named.push_back({prefix + o->name(), o});
+            }
+        };
+        collect(roomClip, "");
+        if (auto* bg = dynamic_cast<DisplayObjectContainer*>(roomClip->getChildByName("bg"))) collect(bg, "bg/");
+        // Half a stage of margin all round: objects waiting just outside to slide in are fine.
+        const Rect onStage{-kStageWidth / 2, -kStageHeight / 2, kStageWidth * 2, kStageHeight * 2};
+        for (auto& [path, o] : named) {
+            if (path == "bg") continue;
+            Rect b = o->getBounds(stage.get());
+            if (b.empty()) continue;
+            if (b.right() < onStage.x || b.x > onStage.right() || b.bottom() < onStage.y || b.y > onStage.bottom()) {
+                fail(name, "\"" + path + "\" lies off the stage at rest (at " + std::to_string(int(b.x)) + ", " +
+                               std::to_string(int(b.y)) + ")");
+                continue;
+            }
+            if (!takesTaps(o, room.get())) continue;
+            Point centre{b.x + b.width / 2, b.y + b.height / 2};
+            DisplayObject* hit = stage->targetAt(centre);
+            bool reached = false;
+            for (DisplayObject* h = hit; h && !reached; h = h->parent()) reached = h == o;
+            if (!reached)
+                fail(name, "\"" + path + "\" cannot be tapped at its centre (" + std::to_string(int(centre.x)) + ", " +
+                               std::to_string(int(centre.y)) + "): " + describeHit(hit, room.get()) +
+                               " takes the tap (taps=\"through\" lets taps pass a decoration)");
+        }
+    }
+
+    // Whether an object takes taps at all: shown, and no container on its way up stops them.
+    static bool takesTaps(DisplayObject* o, DisplayObject* top) {
+        if (!o->mouseEnabled()) return false;
+        for (DisplayObject* p = o; p; p = p->parent()) {
+            if (!p->visible()) return false;
+            if (p != o)
+                if (auto* c = dynamic_cast<DisplayObjectContainer*>(p); c && !c->mouseChildren()) return false;
+            if (p == top) break;
+        }
+        return true;
+    }
+
+    static std::string describeHit(DisplayObject* hit, DisplayObject* top) {
+        if (!hit) return "nothing";
+        std::string path;
+        for (DisplayObject* h = hit; h && h != top; h = h->parent()) {
+            std::string n = h->name().empty() ? std::string("(unnamed ") + kindName(h->kind()) + ")" : h->name();
+            path = path.empty() ? n : n + "/" + path;
+        }
+        return path.empty() ? "the room itself" : "\"" + path + "\"";
+    }
+    static const char* kindName(DisplayKind k) {
+        switch (k) {
+            case DisplayKind::Clip: return "clip";
+            case DisplayKind::Button: return "button";
+            case DisplayKind::Text: return "text";
+            case DisplayKind::Shape: return "shape";
+            case DisplayKind::Art: return "art";
+            default: return "object";
         }
     }
 
@@ -206,7 +285,19 @@ public:
         for (auto& l : splitWords(c.attribute("labels").value()))
             if (needClip() && !t->frameOfLabel(l)) fail(name, "needs the label \"" + l + "\"");
         if (auto p = c.attribute("pairs"); p && needClip()) {
-            for (auto& s : roomSegments(RoomLayout::standard(toInt(p.value())))) label(name, *t, s.label, s.first);
+            int pairs = toInt(p.value());
+            if (pairs >= 1 && pairs <= 100)
+                for (auto& s : roomSegments(RoomLayout::standard(pairs))) label(name, *t, s.label, s.first);
+            else fail(name, "the contract's pairs=\"" + std::string(p.value()) + "\" is not between 1 and 100");
+            // Exactly those pairs: a numbered segment beyond them leads nowhere in the game.
+            for (auto& [l, f] : t->labels) {
+                std::string_view rest = startsWith(l, "INTRO") ? std::string_view(l).substr(5)
+                                      : startsWith(l, "OUTRO") ? std::string_view(l).substr(5) : std::string_view();
+                if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                    continue;
+                if (rest.size() > 3 || toInt(std::string(rest)) < 1 || toInt(std::string(rest)) > pairs)
+                    fail(name, "has the segment " + l + " beyond the contract's " + std::to_string(pairs) + " pairs");
+            }
         }
         for (auto e : c.children()) {
             std::string_view el = e.name();

@@ -71,4 +71,37 @@ std::vector<Keyframe> fadeTransition(const std::vector<Segment>& segments, const
     return keys;
 }
 
+std::vector<Keyframe> pushTransition(const std::vector<Segment>& segments, const ChildState& base,
+                                     const std::map<std::string, Point>& toward, Point centre) {
+    std::vector<Keyframe> keys;
+    // Pushed in by k about p: the point p stays where it is while everything grows around it.
+    auto key = [&](int frame, double k, Point p, double alpha, bool tween, const char* easing) {
+        Keyframe kf;
+        kf.frame = frame;
+        kf.state = base;
+        kf.state.scaleX = base.scaleX * k;
+        kf.state.scaleY = base.scaleY * k;
+        kf.state.x = p.x - k * (p.x - base.x);
+        kf.state.y = p.y - k * (p.y - base.y);
+        kf.state.alpha = alpha * base.alpha;
+        kf.tween = tween;
+        kf.easing = easing;
+        if (!keys.empty() && keys.back().frame == frame) keys.back() = kf;
+        else keys.push_back(kf);
+    };
+    key(1, 1, centre, 1, false, "linear");
+    for (auto& s : segments) {
+        auto it = toward.find(s.label);
+        Point p = it == toward.end() ? centre : it->second;
+        if (s.intro) {
+            key(s.first, kPushScale, p, 0, true, "quadOut");
+            key(s.last, 1, p, 1, false, "linear");
+        } else {
+            key(s.first, 1, p, 1, true, "quadIn");
+            key(s.last, kPushScale, p, 0, false, "linear");
+        }
+    }
+    return keys;
+}
+
 }  // namespace eng

@@ -13,6 +13,7 @@
 //
 // So three standard pairs give INTRO1 2-11, OUTRO1 12-21, INTRO2 22-31, OUTRO2 32-41, INTRO3
 // 42-51, OUTRO3 52-61, and a room with a two-frame plain intro starts its pairs on frame 4.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,16 @@ void applySegments(Timeline& timeline, const std::vector<Segment>& segments);
 // The keyframes of the default room transition for a child (the room's "bg"): shown at full
 // opacity at rest, faded in over every intro segment and out over every outro segment.
 std::vector<Keyframe> fadeTransition(const std::vector<Segment>& segments, const ChildState& base);
+
+// The moving room transition: over an outro "bg" pushes in towards a point (scale 1 to
+// kPushScale about it) while fading out; over an intro it comes in from that push towards
+// rest. `toward` gives the point of a segment by its label, in the room's coordinates; other
+// segments use `centre`.
+constexpr double kPushScale = 1.12;
+std::vector<Keyframe> pushTransition(const std::vector<Segment>& segments, const ChildState& base,
+                                     const std::map<std::string, Point>& toward, Point centre);
+
+// The stage a room is made for, in stage units.
+constexpr double kStageWidth = 600, kStageHeight = 400;
 
 }  // namespace eng

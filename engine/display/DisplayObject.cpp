@@ -22,7 +22,10 @@ void collect(const DisplayObjectPtr& o, std::vector<DisplayObjectPtr>& out) {
 }
 
 void setStageRecursive(DisplayObject* o, Stage* s) {
-    o->setStageInternal(s);
+    if (o->stage() != s) {
+        o->setStageInternal(s);
+        o->stageChangedInternal();
+    }
     if (auto c = o->asContainer())
         for (auto& ch : c->children()) setStageRecursive(ch.get(), s);
 }
@@ -365,6 +368,7 @@ void DisplayObjectContainer::setChildIndex(DisplayObject* child, int index) {
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + index, keep);
     invalidate();
+    if (Stage* s = stage()) s->orderChanged();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* o) const {

@@ -145,6 +145,8 @@ public:
     // Internal: called by containers.
     void setParentInternal(DisplayObjectContainer* p) { parent_ = p; }
     void setStageInternal(Stage* s) { stage_ = s; }
+    // Called after the object came onto a stage or left it.
+    virtual void stageChangedInternal() {}
     uint64_t revision() const { return revision_; }
 
 protected:

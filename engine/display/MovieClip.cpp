@@ -1,5 +1,6 @@
 #include "engine/display/MovieClip.h"
 
+#include "engine/display/Stage.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
 #include "engine/time/Tween.h"
@@ -64,6 +65,21 @@ MovieClip::MovieClip(std::shared_ptr<const Timeline> timeline) : timeline_(std::
     enter(1);
 }
 
+MovieClip::~MovieClip() {
+    if (registry_) registry_->clipLeft(*this);
+}
+
+void MovieClip::updateRegistry() {
+    Stage* s = stage();
+    if (registry_ && registry_ != s) registry_->clipLeft(*this);
+    if (!s) return;
+    if (wantsAdvance()) {
+        if (!registry_) s->clipJoined(*this);
+    } else if (registry_) {
+        s->clipStopped();  // its entry goes at the next frame, unless it plays again first
+    }
+}
+
 std::string MovieClip::currentLabel() const {
     std::string best;
     for (auto& [name, f] : timeline_->labels)
@@ -79,12 +95,12 @@ std::string MovieClip::currentFrameLabel() const {
 
 void MovieClip::play() {
     takeOver(kPropFrame);
-    playing_ = true;
+    setPlaying(true);
 }
 
 void MovieClip::stop() {
     takeOver(kPropFrame);
-    playing_ = false;
+    setPlaying(false);
 }
 
 int MovieClip::resolve(std::string_view label) const {
@@ -95,14 +111,14 @@ int MovieClip::resolve(std::string_view label) const {
 
 void MovieClip::gotoAndPlay(int frame) {
     takeOver(kPropFrame);
-    playing_ = true;
+    setPlaying(true);
     noteJump();
     enter(frame);
 }
 
 void MovieClip::gotoAndStop(int frame) {
     takeOver(kPropFrame);
-    playing_ = false;
+    setPlaying(false);
     noteJump();
     enter(frame);
 }
@@ -121,7 +137,7 @@ void MovieClip::prevFrame() { gotoAndStop(std::max(frame_ - 1, 1)); }
 void MovieClip::timelineShowFrame(int frame) {
     if (codeOwned() & kPropFrame) return;
     if (frame == frame_) return;
-    playing_ = false;
+    setPlaying(false);
     noteJump();
     enter(frame);
 }
@@ -162,8 +178,8 @@ void MovieClip::enter(int frame) {
         for (size_t i = 0; i < acts->size(); ++i) {
             const FrameAction& a = (*acts)[i];
             switch (a.kind) {
-                case FrameAction::Stop: playing_ = false; break;
-                case FrameAction::Play: playing_ = true; break;
+                case FrameAction::Stop: setPlaying(false); break;
+                case FrameAction::Play: setPlaying(true); break;
                 case FrameAction::Dispatch: {
                     Event e(a.event);
                     dispatchEvent(e);

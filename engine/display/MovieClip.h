@@ -64,6 +64,7 @@ class MovieClip : public DisplayObjectContainer {
 public:
     MovieClip();  // one empty frame
     explicit MovieClip(std::shared_ptr<const Timeline> timeline);
+    ~MovieClip() override;
     DisplayKind kind() const override { return DisplayKind::Clip; }
 
     int currentFrame() const { return frame_; }
@@ -91,8 +92,20 @@ public:
     bool advance();
     // Called by a parent timeline: show that frame without taking the frame over.
     void timelineShowFrame(int frame);
+    // Whether the frame loop has anything to advance: playing, with more than one frame.
+    bool wantsAdvance() const { return playing_ && timeline_->totalFrames > 1; }
+
+    void stageChangedInternal() override { updateRegistry(); }
 
 private:
+    friend class Stage;
+    void setPlaying(bool p) {
+        if (playing_ == p) return;
+        playing_ = p;
+        updateRegistry();
+    }
+    // Keeps the stage's registry of playing clips true (see Stage).
+    void updateRegistry();
     void enter(int frame);
     void applyTracks();
     void noteJump();
@@ -105,6 +118,8 @@ private:
     uint64_t entered_ = 0;     // counts frame entries, so a jump inside an action ends that frame's actions
     uint64_t holdTick_ = 0;    // frame-loop tick in which this clip does not advance
     uint64_t advancedTick_ = 0;
+    Stage* registry_ = nullptr;  // the stage whose registry holds this clip
+    size_t slot_ = 0;            // where it holds it
 };
 
 using MovieClipPtr = std::shared_ptr<MovieClip>;

@@ -7,84 +7,143 @@
 
 namespace eng {
 
-namespace {
-void collectPlaying(const DisplayObjectPtr& o, std::vector<std::weak_ptr<MovieClip>>& out) {
-    if (o->kind() == DisplayKind::Clip) {
-        auto mc = std::static_pointer_cast<MovieClip>(o);
-        if (mc->isPlaying()) out.push_back(mc);
-    }
-    if (auto c = o->asContainer())
-        for (auto& ch : c->children()) collectPlaying(ch, out);
-}
-
-bool anyPlaying(const DisplayObject* o) {
-    if (o->kind() == DisplayKind::Clip && static_cast<const MovieClip*>(o)->isPlaying() &&
-        static_cast<const MovieClip*>(o)->totalFrames() > 1)
-        return true;
-    if (auto c = o->asContainer())
-        for (auto& ch : c->children())
-            if (anyPlaying(ch.get())) return true;
-    return false;
-}
-}  // namespace
 
 Stage::Stage(double width, double height) : width_(width), height_(height) { setStageInternal(this); }
 
-Stage::~Stage() { setStageInternal(nullptr); }
+Stage::~Stage() {
+    // The clips go with the tree; none of them may reach back into the registry.
+    for (MovieClip* c : clips_)
+        if (c) c->registry_ = nullptr;
+    clips_.clear();
+    setStageInternal(nullptr);
+}
 
 void Stage::setFrameRate(double fps) { fps_ = std::clamp(fps, 0.001, 1000.0); }
 
 void Stage::postPointer(PointerAction action, double x, double y) {
-    notices_.push_back({[this, action, x, y] { handlePointer(action, x, y); }});
+    Notice n;
+    n.kind = Notice::Pointer, n.action = action, n.x = x, n.y = y;
+    notices_.push_back(std::move(n));
 }
 
 void Stage::postKey(Key key, std::function<void(bool)> onDefault) {
-    notices_.push_back({[this, key, onDefault = std::move(onDefault)] {
+    post([this, key, onDefault = std::move(onDefault)] {
         KeyEvent e(events::KEY_DOWN, key);
         dispatchEvent(e);
         if (onDefault) onDefault(e.defaultPrevented());
-    }});
+    });
 }
 
 void Stage::postActivation(bool active) {
-    notices_.push_back({[this, active] {
+    post([this, active] {
         Event e(active ? events::ACTIVATE : events::DEACTIVATE);
         dispatchEvent(e);
-    }});
+    });
 }
 
-void Stage::post(std::function<void()> work) { notices_.push_back({std::move(work)}); }
+void Stage::post(std::function<void()> work) {
+    Notice n;
+    n.run = std::move(work);
+    notices_.push_back(std::move(n));
+}
 
 int Stage::addFrameSource(std::function<void()> poll) {
-    sources_.emplace_back(nextSource_, std::move(poll));
+    sources_.push_back(std::make_unique<Source>(Source{nextSource_, std::move(poll)}));
     return nextSource_++;
 }
 
 void Stage::removeFrameSource(int id) {
     for (auto& s : sources_)
-        if (s.first == id) s.second = nullptr;
+        if (s->id == id) s->removed = true;
+    // A source removed while the sources are polled (perhaps by itself) goes after the poll.
+    if (!pollingSources_)
+        sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](auto& s) { return s->removed; }),
+                       sources_.end());
 }
 
 void Stage::processNotices() {
     Runtime& rt = Runtime::current();
     FramePhase before = rt.phase();
     rt.setPhase(FramePhase::Notices);
-    // Notices posted while these run wait for the next frame.
-    size_t n = notices_.size();
-    for (size_t i = 0; i < n && !notices_.empty(); ++i) {
-        auto work = std::move(notices_.front().run);
-        notices_.pop_front();
-        if (work) work();
-    }
-    for (size_t i = 0; i < sources_.size(); ++i)
-        if (sources_[i].second) {
-            auto poll = sources_[i].second;  // the source may remove itself
-            poll();
+    // Notices posted while these run wait for the next frame. The two buffers keep their room,
+    // so serving notices allocates nothing once they have grown.
+    if (serving_.empty() && !notices_.empty()) {
+        serving_.swap(notices_);
+        for (size_t i = 0; i < serving_.size(); ++i) {
+            Notice& n = serving_[i];
+            if (n.kind == Notice::Pointer) handlePointer(n.action, n.x, n.y);
+            else if (n.run) n.run();
         }
-    sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](auto& s) { return !s.second; }),
-                   sources_.end());
+        serving_.clear();
+    }
+    if (!pollingSources_) {
+        pollingSources_ = true;
+        // Sources added during the poll wait for the next frame; each is called where it is
+        // stored, never copied.
+        const size_t n = sources_.size();
+        bool removed = false;
+        for (size_t i = 0; i < n; ++i) {
+            Source* src = sources_[i].get();
+            if (!src->removed) src->poll();
+            removed |= src->removed;
+        }
+        pollingSources_ = false;
+        if (removed)
+            sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](auto& s) { return s->removed; }),
+                           sources_.end());
+    }
     rt.fireDueTimers();
     rt.setPhase(before);
+}
+
+void Stage::clipJoined(MovieClip& clip) {
+    clip.registry_ = this;
+    clip.slot_ = clips_.size();
+    // A clip joining anywhere but after all the others needs the order put right.
+    if (!clips_.empty()) clipOrderStale_ = true;
+    clips_.push_back(&clip);
+}
+
+void Stage::clipLeft(MovieClip& clip) {
+    if (clip.slot_ < clips_.size() && clips_[clip.slot_] == &clip) clips_[clip.slot_] = nullptr;
+    clip.registry_ = nullptr;
+    compactClips_ = true;
+}
+
+void Stage::collectClips(DisplayObject& o) {
+    if (o.kind() == DisplayKind::Clip) {
+        auto& mc = static_cast<MovieClip&>(o);
+        if (mc.wantsAdvance()) {
+            mc.registry_ = this;
+            mc.slot_ = clips_.size();
+            clips_.push_back(&mc);
+        }
+    }
+    if (auto c = o.asContainer())
+        for (auto& ch : c->children()) collectClips(*ch);
+}
+
+void Stage::putClipsInOrder() {
+    if (clipOrderStale_) {
+        for (MovieClip* c : clips_)
+            if (c) c->registry_ = nullptr;
+        clips_.clear();  // keeps its room
+        for (auto& ch : children_) collectClips(*ch);
+        ++orderWalks_;
+    } else if (compactClips_) {
+        size_t out = 0;
+        for (MovieClip* c : clips_) {
+            if (!c) continue;
+            if (!c->wantsAdvance()) {
+                c->registry_ = nullptr;
+                continue;
+            }
+            c->slot_ = out;
+            clips_[out++] = c;
+        }
+        clips_.resize(out);
+    }
+    clipOrderStale_ = compactClips_ = false;
 }
 
 void Stage::frame() {
@@ -100,10 +159,12 @@ void Stage::frame() {
 
     // 2. clips, in display order, parents before children
     rt.setPhase(FramePhase::Advance);
-    std::vector<std::weak_ptr<MovieClip>> playing;
-    for (auto& ch : children_) collectPlaying(ch, playing);
-    for (auto& w : playing) {
-        auto mc = w.lock();
+    putClipsInOrder();
+    // By index: a clip that leaves turns its entry null where it stands; clips that join during
+    // the walk go at the end, after n, and wait for the next frame.
+    const size_t n = clips_.size();
+    for (size_t i = 0; i < n; ++i) {
+        MovieClip* mc = clips_[i];
         if (!mc || mc->stage() != this) continue;  // removed during the walk
         mc->advance();
     }
@@ -117,19 +178,28 @@ void Stage::frame() {
     });
     rt.tweens().step();
 
-    // 4. drawing, only when something visible changed
-    rt.setPhase(FramePhase::Draw);
     lastFrameChanged_ = dirty_;
-    bool needDraw = dirty_ || dirtyBefore;
-    if (renderer_ && needDraw) {
-        renderer_->render(*this);
-        ++draws_;
-    }
+    if (dirty_ || dirtyBefore) drawPending_ = true;
     dirty_ = false;
     rt.setPhase(FramePhase::Idle);
 }
 
-bool Stage::anyClipPlaying() const { return anyPlaying(this); }
+bool Stage::drawIfChanged() {
+    if (!renderer_ || !(drawPending_ || dirty_)) return false;
+    Runtime& rt = Runtime::current();
+    rt.setPhase(FramePhase::Draw);
+    renderer_->render(*this);
+    ++draws_;
+    drawPending_ = dirty_ = false;
+    rt.setPhase(FramePhase::Idle);
+    return true;
+}
+
+bool Stage::anyClipPlaying() const {
+    for (MovieClip* c : clips_)
+        if (c && c->wantsAdvance()) return true;
+    return false;
+}
 
 DisplayObjectPtr Stage::targetPtrAt(Point p) {
     HitResult r = hitTarget(p);

@@ -9,8 +9,12 @@
 //      walk wait for the next frame; clips removed during it are not advanced.
 //   3. enter-frame: "enterFrame" listeners of objects on the stage, in the order they started
 //      listening; then one step of every tween.
-//   4. drawing: only when something visible changed since the last drawing.
-#include <deque>
+//   4. drawing: after frame() returns, the frame loop calls drawIfChanged(), which draws
+//      through the renderer only when something visible changed since the last drawing.
+//
+// The clips to advance come from a registry of the playing clips on the stage, kept in display
+// order; the tree is walked to put it in order again only after a clip started playing or the
+// order of a subtree holding one changed, never in a frame where nothing of that happened.
 #include <functional>
 #include <memory>
 
@@ -21,10 +25,15 @@ namespace eng {
 
 class Stage;
 
+class MovieClip;
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void render(Stage& stage) = 0;
+    // A tree that will be shown soon (the next scene): the renderer may get its art ready now,
+    // so that showing it costs no more than any other frame. It may not be on the stage yet.
+    virtual void prepare(const DisplayObject& /*tree*/) {}
 };
 
 enum class PointerAction { Down, Move, Up };
@@ -56,8 +65,15 @@ public:
     int addFrameSource(std::function<void()> poll);
     void removeFrameSource(int id);
 
-    // Runs one frame (see above).
+    // Runs steps 1 to 3 of a frame (see above).
     void frame();
+    // Step 4: draws through the renderer when something visible changed since the last
+    // drawing. Answers whether it drew.
+    bool drawIfChanged();
+    // Asks the renderer to get a tree's art ready before it is shown (see Renderer::prepare).
+    void prepareToShow(const DisplayObject& tree) {
+        if (renderer_) renderer_->prepare(tree);
+    }
     // Runs step 1 alone: used by loops whose frame rate is so low that notices cannot wait.
     void processNotices();
 
@@ -71,6 +87,17 @@ public:
     uint64_t drawsDone() const { return draws_; }
     // Whether some clip on the stage is playing.
     bool anyClipPlaying() const;
+    // How many times the registry of playing clips was put in order by a walk of the tree.
+    uint64_t clipOrderWalks() const { return orderWalks_; }
+
+    // Internal, for clips: a clip on this stage started or stopped playing, came or went.
+    void clipJoined(MovieClip& clip);
+    void clipLeft(MovieClip& clip);
+    void clipStopped() { compactClips_ = true; }
+    // Internal, for containers: the order of children changed under a container on the stage.
+    void orderChanged() {
+        if (!clips_.empty()) clipOrderStale_ = true;
+    }
 
     Point pointerPosition() const { return pointer_; }
     bool pointerIsDown() const { return pointerDown_; }
@@ -79,9 +106,20 @@ public:
     DisplayObject* targetAt(Point p);
 
 private:
+    // Pointer notices carry their numbers; the others carry their work.
     struct Notice {
+        enum Kind { Pointer, Work } kind = Work;
+        PointerAction action = PointerAction::Move;
+        double x = 0, y = 0;
         std::function<void()> run;
     };
+    struct Source {
+        int id;
+        std::function<void()> poll;
+        bool removed = false;
+    };
+    void putClipsInOrder();
+    void collectClips(DisplayObject& o);
     void handlePointer(PointerAction action, double x, double y);
     void updateHover(DisplayObjectPtr target);
     DisplayObjectPtr targetPtrAt(Point p);
@@ -89,8 +127,16 @@ private:
 
     double width_, height_;
     double fps_ = 24;
-    std::deque<Notice> notices_;
-    std::vector<std::pair<int, std::function<void()>>> sources_;
+    // Notices wait in notices_; a frame swaps them into serving_ and serves them from there,
+    // so the buffers are reused and notices posted meanwhile wait for the next frame.
+    std::vector<Notice> notices_, serving_;
+    std::vector<std::unique_ptr<Source>> sources_;
+    bool pollingSources_ = false;
+    // The playing clips on the stage in display order; a clip that leaves turns its entry null.
+    std::vector<MovieClip*> clips_;
+    bool clipOrderStale_ = false, compactClips_ = false;
+    uint64_t orderWalks_ = 0;
+    bool drawPending_ = true;
     int nextSource_ = 1;
     Renderer* renderer_ = nullptr;
     bool dirty_ = true;

@@ -5,7 +5,7 @@
 // dispatched is not called for that event, and one removed during it is not called afterwards.
 // The dispatcher may be destroyed by one of its own listeners; the loop notices and stops.
 //
-// addEventListener answers a Connection. Owners keep a ScopedConnection (or a Connections set)
+// addEventListener answers a Connection, which must not be dropped. Owners keep a ScopedConnection (or a Connections set)
 // as a member, so that their listeners disconnect when they go: a listener of a destroyed
 // object is never called.
 #include <functional>
@@ -34,7 +34,7 @@ struct ListenerSlot {
 };
 }  // namespace detail
 
-class Connection {
+class [[nodiscard]] Connection {
 public:
     Connection() = default;
     explicit Connection(std::weak_ptr<detail::ListenerSlot> slot) : slot_(std::move(slot)) {}

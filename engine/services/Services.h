@@ -29,11 +29,14 @@ public:
     virtual bool canQuit() const { return true; }
     virtual void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    // Whether the screen is operated by finger.
-    virtual bool touchScreen() const { return false; }
+    // Whether the screen is operated by finger: true once a finger has touched it.
+    virtual bool touchScreen() const { return touchSeen_; }
+    // Called by the input backend when a touch arrives.
+    void noteTouch() { touchSeen_ = true; }
 
 private:
     bool quitRequested_ = false;
+    bool touchSeen_ = false;
 };
 
 struct Services {

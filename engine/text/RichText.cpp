@@ -1,7 +1,9 @@
 #include "engine/text/RichText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace eng {
 
@@ -13,6 +15,8 @@ size_t utf8Length(std::string_view s) {
 }
 
 namespace {
+
+constexpr size_t kMaxFaceLength = 64;
 
 void appendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
@@ -33,9 +37,10 @@ void appendUtf8(std::string& out, uint32_t cp) {
 }
 
 // Decodes one entity at s[i] == '&'; answers the number of bytes used (0 when it is no entity).
+// Entities are short, so only the next few bytes are looked at: a long run of "&" stays linear.
 size_t decodeEntity(std::string_view s, size_t i, std::string& out) {
-    size_t semi = s.find(';', i);
-    if (semi == std::string_view::npos || semi - i > 10) return 0;
+    size_t semi = s.substr(0, std::min(s.size(), i + 11)).find(';', i);
+    if (semi == std::string_view::npos) return 0;
     std::string_view name = s.substr(i + 1, semi - i - 1);
     if (name == "lt") out += '<';
     else if (name == "gt") out += '>';
@@ -122,6 +127,13 @@ RichText RichText::parse(std::string_view s) {
     r.paragraphs_.push_back({});
     std::vector<TextStyle> styles{TextStyle{}};
     std::vector<std::string> open;  // names of open tags, to close in order
+    // How many tags of each name are open: a closing tag that matches none is dropped without
+    // searching the stack, so a run of unmatched closing tags stays linear.
+    std::unordered_map<std::string, size_t> openCount;
+    // The next '>' and '<' at or after the current position, found once and reused until the
+    // scan passes them, so that a long run of "<" is not searched again for every "<".
+    size_t nextClose = 0, nextOpen = 0;
+    bool closeSearched = false, openSearched = false;
     bool inParagraph = false;
     std::string buf;
 
@@ -162,8 +174,15 @@ RichText RichText::parse(std::string_view s) {
             ++i;
             continue;
         }
-        size_t close = s.find('>', i);
-        size_t nextOpen = s.find('<', i + 1);
+        if (!closeSearched || (nextClose != std::string_view::npos && nextClose < i)) {
+            nextClose = s.find('>', i);
+            closeSearched = true;
+        }
+        if (!openSearched || (nextOpen != std::string_view::npos && nextOpen <= i)) {
+            nextOpen = s.find('<', i + 1);
+            openSearched = true;
+        }
+        size_t close = nextClose;
         if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) {
             buf += '<';  // a lone "<" is text
             ++i;
@@ -186,12 +205,16 @@ RichText RichText::parse(std::string_view s) {
             continue;
         }
         if (closing) {
-            // Close the innermost open tag of that name and everything opened after it.
+            // Close the innermost open tag of that name and everything opened after it. Every
+            // tag passed over is closed, so the search costs no more than the opening did.
+            auto count = openCount.find(name);
+            if (count == openCount.end() || count->second == 0) continue;
             for (int k = int(open.size()) - 1; k >= 0; --k) {
                 if (open[k] != name) continue;
                 flush();
                 while (int(open.size()) > k) {
                     if (open.back() != "p" && styles.size() > 1) styles.pop_back();
+                    --openCount[open.back()];
                     open.pop_back();
                 }
                 if (name == "p") inParagraph = false;
@@ -213,6 +236,7 @@ RichText RichText::parse(std::string_view s) {
             else r.paragraphs_.back().align = align;
             inParagraph = true;
             open.push_back("p");
+            ++openCount["p"];
             continue;
         }
         TextStyle st = styles.back();
@@ -228,7 +252,9 @@ RichText RichText::parse(std::string_view s) {
                     double sz = std::strtod(v.c_str(), &end);
                     if (end != v.c_str() && sz > 0 && sz < 500) st.size = sz;
                 } else if (k == "face") {
-                    if (!v.empty()) st.font = v;
+                    // A font name is short; a longer one is no font and would be copied into
+                    // every style nested inside it.
+                    if (!v.empty() && v.size() <= kMaxFaceLength) st.font = v;
                 }
             }
         } else if (name.empty()) {
@@ -237,7 +263,8 @@ RichText RichText::parse(std::string_view s) {
         // Unknown tags are pushed too, so that their closing tag balances.
         flush();
         styles.push_back(st);
-        open.push_back(name);
+        ++openCount[name];
+        open.push_back(std::move(name));
     }
     flush();
     return r;

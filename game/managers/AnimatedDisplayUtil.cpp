@@ -1,10 +1,31 @@
 #include "game/managers/AnimatedDisplayUtil.h"
 
 #include <memory>
+#include <vector>
 
 namespace game {
 
+namespace {
+// Objects whose fade runs; a second request for one of them changes nothing.
+struct Running {
+    std::weak_ptr<eng::DisplayObject> object;
+    std::shared_ptr<eng::Connection> conn;
+};
+std::vector<Running>& running() {
+    static std::vector<Running> r;
+    return r;
+}
+bool fading(const eng::DisplayObject& object) {
+    auto& r = running();
+    std::erase_if(r, [](const Running& f) { return f.object.expired() || !f.conn->connected(); });
+    for (auto& f : r)
+        if (f.object.lock().get() == &object) return true;
+    return false;
+}
+}  // namespace
+
 void AnimatedDisplayUtil::animatedShow(eng::DisplayObject& object) {
+    if (fading(object)) return;
     object.setAlpha(0);
     // The listener lives on the object: it goes with it, and ends itself at full opacity.
     auto conn = std::make_shared<eng::Connection>();
@@ -18,6 +39,7 @@ void AnimatedDisplayUtil::animatedShow(eng::DisplayObject& object) {
             o->setAlpha(a);
         }
     });
+    running().push_back({object.weak_from_this(), conn});
 }
 
 }  // namespace game

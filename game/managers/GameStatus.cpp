@@ -7,88 +7,74 @@
 
 namespace game {
 
-namespace {
-std::unique_ptr<GameStatus>& instance() {
-    static std::unique_ptr<GameStatus> p;
-    return p;
-}
-}  // namespace
-
-GameStatus& GameStatus::getInstance() {
-    if (!instance()) instance().reset(new GameStatus());
-    return *instance();
-}
-
-void GameStatus::reset() { instance().reset(); }
-
 GameStatus::GameStatus() {
     // The defaults, in the order the record has always written them.
-    set("isExtraMode", false);
-    set("isHook", false);
-    set("isHouseDoorUnlock", false);
-    set("isFrontDoorUnlock", false);
-    set("isFrontDoorBroken", false);
-    set("isDogOut", false);
-    set("isDogDown", false);
-    set("isKichenUnlock", false);
-    set("isSilverUnlock", false);
-    set("isLighter1", false);
+    set(Flags::isExtraMode, false);
+    set(Flags::isHook, false);
+    set(Flags::isHouseDoorUnlock, false);
+    set(Flags::isFrontDoorUnlock, false);
+    set(Flags::isFrontDoorBroken, false);
+    set(Flags::isDogOut, false);
+    set(Flags::isDogDown, false);
+    set(Flags::isKichenUnlock, false);
+    set(Flags::isSilverUnlock, false);
+    set(Flags::isLighter1, false);
     for (int i = 0; i <= 7; ++i) {
-        set("isKey" + std::to_string(i), false);
-        set("isUnlock" + std::to_string(i), false);
+        set(Flags::isKey[i], false);
+        set(Flags::isUnlock[i], false);
     }
-    set("isSilverKey", false);
-    set("isKichenBroken", false);
-    set("isKichenBright", false);
-    set("isWine", false);
-    set("isPlate", false);
-    set("isPlaneOnTree", true);
-    set("isPlaneOnGround", false);
-    set("isHiddenShown", false);
-    set("isCup", false);
-    set("isWater", false);
-    set("isAttacked", false);
-    set("isWakeUp", false);
-    set("isDeadMan", false);
-    set("isBox", false);
-    set("isDiary", false);
-    set("isMirrorDown", false);
-    set("isMirrorLightOn", true);
-    set("isSlotShown", false);
-    set("isStoneManIn", false);
-    set("isStoneMan", false);
-    set("keyArray", StatusValue::List(7));
-    set("isMirrorOpen", false);
-    set("isFolder", false);
-    set("isOldGuyShown", false);
-    set("isOldGuyOnBed", false);
-    set("isWaterUsed", false);
-    set("isFolderUsed", false);
-    set("isWire", false);
-    set("isWireUsed", false);
-    set("isReadyEnding", false);
-    set("isWaterRequest", false);
-    set("isFolderRequest", false);
-    set("gameTime", 0);
-    set("gameStartTime", 0);
-    set("saveTime", 0);
+    set(Flags::isSilverKey, false);
+    set(Flags::isKichenBroken, false);
+    set(Flags::isKichenBright, false);
+    set(Flags::isWine, false);
+    set(Flags::isPlate, false);
+    set(Flags::isPlaneOnTree, true);
+    set(Flags::isPlaneOnGround, false);
+    set(Flags::isHiddenShown, false);
+    set(Flags::isCup, false);
+    set(Flags::isWater, false);
+    set(Flags::isAttacked, false);
+    set(Flags::isWakeUp, false);
+    set(Flags::isDeadMan, false);
+    set(Flags::isBox, false);
+    set(Flags::isDiary, false);
+    set(Flags::isMirrorDown, false);
+    set(Flags::isMirrorLightOn, true);
+    set(Flags::isSlotShown, false);
+    set(Flags::isStoneManIn, false);
+    set(Flags::isStoneMan, false);
+    set(Flags::keyArray, StatusValue::List(7));
+    set(Flags::isMirrorOpen, false);
+    set(Flags::isFolder, false);
+    set(Flags::isOldGuyShown, false);
+    set(Flags::isOldGuyOnBed, false);
+    set(Flags::isWaterUsed, false);
+    set(Flags::isFolderUsed, false);
+    set(Flags::isWire, false);
+    set(Flags::isWireUsed, false);
+    set(Flags::isReadyEnding, false);
+    set(Flags::isWaterRequest, false);
+    set(Flags::isFolderRequest, false);
+    set(Flags::gameTime, 0);
+    set(Flags::gameStartTime, 0);
+    set(Flags::saveTime, 0);
     initPswd();
 }
 
 void GameStatus::initPswd() {
     std::string p;
     for (int i = 0; i < 6; ++i) p += char('0' + int(std::floor(eng::random() * 10)) % 10);
-    set("pswdOnPaper", p);
+    set(Flags::pswdOnPaper, p);
 }
 
-const StatusValue& GameStatus::get(std::string_view name) const {
+const StatusValue& GameStatus::field(std::string_view name) const {
     static const StatusValue unset;
     for (auto& [k, v] : fields_)
         if (k == name) return v;
     return unset;
 }
 
-void GameStatus::set(std::string_view name, StatusValue value) {
+void GameStatus::setField(std::string_view name, StatusValue value) {
     for (auto& [k, v] : fields_)
         if (k == name) {
             v = std::move(value);
@@ -97,7 +83,7 @@ void GameStatus::set(std::string_view name, StatusValue value) {
     fields_.emplace_back(std::string(name), std::move(value));
 }
 
-bool GameStatus::has(std::string_view name) const {
+bool GameStatus::hasField(std::string_view name) const {
     for (auto& [k, v] : fields_)
         if (k == name) return true;
     return false;

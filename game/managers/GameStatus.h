@@ -8,6 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "game/managers/Flags.h"
+#include "game/utils/Singleton.h"
+
 namespace game {
 
 // One progress value: unset, a boolean, a number, a text or a list of values.
@@ -42,18 +45,21 @@ private:
     std::variant<std::monostate, bool, double, std::string, List> v_;
 };
 
-class GameStatus {
+class GameStatus : public Singleton<GameStatus> {
 public:
-    static GameStatus& getInstance();
-    static void reset();
+    // Progress fields by their constant (Flags): what the game's code uses.
+    const StatusValue& get(Field f) const { return field(f.name); }
+    void set(Field f, StatusValue value) { setField(f.name, std::move(value)); }
+    bool has(Field f) const { return hasField(f.name); }
+    bool getBool(Field f) const { return get(f).asBool(); }
+    double getNumber(Field f) const { return get(f).asNumber(); }
+    std::string getText(Field f) const { return get(f).asText(); }
 
-    // Progress fields by name, in the order they were first written.
-    const StatusValue& get(std::string_view name) const;
-    void set(std::string_view name, StatusValue value);
-    bool has(std::string_view name) const;
-    bool getBool(std::string_view name) const { return get(name).asBool(); }
-    double getNumber(std::string_view name) const { return get(name).asNumber(); }
-    std::string getText(std::string_view name) const { return get(name).asText(); }
+    // The open set by name, in the order the fields were first written: for the save string,
+    // script steps and tools, which meet names from outside.
+    const StatusValue& field(std::string_view name) const;
+    void setField(std::string_view name, StatusValue value);
+    bool hasField(std::string_view name) const;
     const std::vector<std::pair<std::string, StatusValue>>& fields() const { return fields_; }
 
     // Fixed members, never saved.
@@ -66,9 +72,10 @@ public:
     bool isTouch();
 
     // The six-digit password printed on the note.
-    std::string pswdOnPaper() const { return getText("pswdOnPaper"); }
+    std::string pswdOnPaper() const { return getText(Flags::pswdOnPaper); }
 
 private:
+    friend class Singleton<GameStatus>;
     GameStatus();
     void initPswd();
 

@@ -1,25 +1,17 @@
 #include "game/managers/SceneManager.h"
 
+#include "engine/display/Stage.h"
 #include "engine/services/Trace.h"
+#include "game/Main.h"
+#include "game/constants/Game.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/scenes/PlayableScene.h"
 
 namespace game {
 
-namespace {
-std::unique_ptr<SceneManager>& instance() {
-    static std::unique_ptr<SceneManager> p;
-    return p;
-}
-}  // namespace
-
-SceneManager& SceneManager::getInstance() {
-    if (!instance()) instance() = std::make_unique<SceneManager>();
-    return *instance();
-}
-
-void SceneManager::reset() { instance().reset(); }
 
 std::optional<std::string> SceneManager::currentSceneId() const {
     if (!inScene_) return std::nullopt;
@@ -27,7 +19,17 @@ std::optional<std::string> SceneManager::currentSceneId() const {
 }
 
 bool SceneManager::switchDirect(ScenePtr inScene, const std::string& outId, const std::string& inId) {
-    return switchScene(inScene_, std::move(inScene), outId, inId);
+    ScenePtr out = inScene_;
+    if ((!out || !out->stage()) && Game::MainApp && Game::MainApp->sceneStage()) {
+        // Before the first switch the shown scene is the loader the root placed itself.
+        auto* layer = Game::MainApp->sceneStage();
+        for (size_t i = layer->numChildren(); i-- > 0;)
+            if (auto s = std::dynamic_pointer_cast<Scene>(layer->getChildAt(i)->weak_from_this().lock())) {
+                out = s;
+                break;
+            }
+    }
+    return switchScene(std::move(out), std::move(inScene), outId, inId);
 }
 
 bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::string& outId,
@@ -36,8 +38,7 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     if (switching()) {
         eng::trace("scenes", "refused a switch to ", inScene->id(), ": the switch to ",
                    inScene_ ? inScene_->id() : std::string("?"), " is still running");
-        // The refused scene's constructor recorded its entry argument; the running one's stands.
-        if (inScene_) GameStatus::getInstance().set("currentSceneRoomId", inScene_->roomId());
+        // Nothing of the refused scene has touched the game: its effects wait for acceptance.
         return false;
     }
     inConn_.disconnect();  // an interrupted intro no longer reports to us
@@ -54,9 +55,15 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     inId_ = inId;
     phase_ = Phase::Outro;
 
+    inScene_->accepted();  // the loader starts a fresh record here, before anything is recorded
+
+    // Rooms keep the item bar, locked until their intro ends; other screens go without it.
+    if (dynamic_cast<PlayableScene*>(inScene_.get())) ItemManager::getInstance().lock();
+    else ItemManager::getInstance().remove();
+
     auto& status = GameStatus::getInstance();
-    status.set("currentSceneId", inScene_->qualifiedName());
-    status.set("currentSceneInId", inId_);
+    status.set(Flags::currentSceneId, inScene_->qualifiedName());
+    status.set(Flags::currentSceneInId, inId_);
     TextContentManager::getInstance().updatePlaneSubtitle();
 
     if (!outScene_ || !outScene_->stage()) {
@@ -71,25 +78,41 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
         }
         return true;
     }
+    // The layer the outgoing scene stands on, should something else take it off during its
+    // outro: the incoming scene still goes there.
+    parentStage_ = outScene_->parent();
+    parentKeep_ = parentStage_ ? parentStage_->weak_from_this() : std::weak_ptr<eng::DisplayObject>();
+    auto* leaving = outScene_.get();
+    outScene_->stage()->prepareToShow(*inScene_);  // its art is made while the outro plays
     outConn_ = outScene_->addEventListener(VelmontEvent::SCENE_OUT, [this](eng::Event&) { outroDone(); });
+    outRemovedConn_ = outScene_->addEventListener(eng::events::REMOVED_FROM_STAGE, [this, leaving](eng::Event& e) {
+        if (e.target != leaving) return;
+        eng::trace("scenes", leaving->id(), " was taken off the stage during its outro; ", inScene_->id(),
+                   " comes in all the same");
+        outroDone();
+    });
     outScene_->playOutro(outId_);
     return true;
 }
 
 void SceneManager::outroDone() {
     outConn_.disconnect();
+    outRemovedConn_.disconnect();
     ScenePtr out = std::move(outScene_);
     outScene_.reset();
     if (!out) return;
     out->setVisible(false);
-    parentStage_ = out->parent();
-    if (!parentStage_) {
-        eng::trace("scenes", out->id(), " left the stage during its outro");
+    if (auto* p = out->parent()) {
+        parentStage_ = p;
+        parentKeep_ = p->weak_from_this();
+        p->removeChild(out.get());
+    }
+    if (!parentStage_ || parentKeep_.expired()) {
+        eng::trace("scenes", out->id(), " left no scene layer behind; ", inScene_ ? inScene_->id() : "?",
+                   " is not shown");
         phase_ = Phase::Idle;
         return;
     }
-    parentKeep_ = parentStage_->weak_from_this();
-    parentStage_->removeChild(out.get());
     if (out->id() == "LoadScene" || out->id() == "IntroductionMovie") {
         showIncoming();
         return;
@@ -121,7 +144,9 @@ void SceneManager::showIncoming() {
 void SceneManager::introDone() {
     inConn_.disconnect();
     phase_ = Phase::Idle;
-    if (inScene_) inScene_->showArrows();
+    if (!inScene_) return;
+    inScene_->showArrows();
+    if (dynamic_cast<PlayableScene*>(inScene_.get())) ItemManager::getInstance().create();
 }
 
 void SceneManager::hideArrows() {

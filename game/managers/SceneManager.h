@@ -14,12 +14,12 @@
 #include "engine/time/Timer.h"
 #include "game/Scene.h"
 
+#include "game/utils/Singleton.h"
+
 namespace game {
 
-class SceneManager {
+class SceneManager : public Singleton<SceneManager> {
 public:
-    static SceneManager& getInstance();
-    static void reset();
 
     // Answers false when the request was refused because a switch is still running.
     bool switchScene(ScenePtr outScene, ScenePtr inScene, const std::string& outId = {},
@@ -46,7 +46,7 @@ private:
     std::weak_ptr<eng::DisplayObject> parentKeep_;
     Phase phase_ = Phase::Idle;
     std::unique_ptr<eng::Timer> pause_;
-    eng::ScopedConnection outConn_, inConn_, pauseConn_;
+    eng::ScopedConnection outConn_, outRemovedConn_, inConn_, pauseConn_;
 };
 
 }  // namespace game

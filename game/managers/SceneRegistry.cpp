@@ -2,6 +2,7 @@
 
 #include "engine/services/Trace.h"
 #include "game/scenes/LoadScene.h"
+#include "game/scenes/house/AllRooms.h"
 
 namespace game {
 
@@ -27,8 +28,12 @@ std::vector<std::string> SceneRegistry::names() const {
     return out;
 }
 
+// Every scene the game can enter, by type; the one place a screen is made known.
 void registerGameScenes(SceneRegistry& r) {
-    r.add(LoadScene::kQualifiedName, [](const std::string&) { return std::make_shared<LoadScene>(); });
+    r.add<LoadScene>();
+#define DH_ADD_ROOM(Room) r.addRoom<Room>();
+    DH_HOUSE_ROOMS(DH_ADD_ROOM)
+#undef DH_ADD_ROOM
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "game/Scene.h"
 
@@ -15,7 +16,24 @@ public:
     using Factory = std::function<ScenePtr(const std::string& roomId)>;
     static SceneRegistry& getInstance();
 
+    // The package of the house's rooms: "scenes.house::House01".
+    static constexpr const char* kHousePackage = "scenes.house::";
+
     void add(const std::string& qualifiedName, Factory f) { factories_[qualifiedName] = std::move(f); }
+    // A screen by its type, under its class's kQualifiedName.
+    template <class T>
+    void add() {
+        add(T::kQualifiedName, [](const std::string& roomId) -> ScenePtr {
+            if constexpr (std::is_constructible_v<T, std::string>) return std::make_shared<T>(roomId);
+            else return std::make_shared<T>();
+        });
+    }
+    // A room of the house by its type, under the house package and its class's kName.
+    template <class T>
+    void addRoom() {
+        add(std::string(kHousePackage) + T::kName,
+            [](const std::string& roomId) -> ScenePtr { return std::make_shared<T>(roomId); });
+    }
     bool has(const std::string& qualifiedName) const { return factories_.count(qualifiedName) > 0; }
     // A new scene of that class with the entry argument, or null for an unknown name.
     ScenePtr create(const std::string& qualifiedName, const std::string& roomId = {}) const;

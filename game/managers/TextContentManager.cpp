@@ -11,19 +11,6 @@
 
 namespace game {
 
-namespace {
-std::unique_ptr<TextContentManager>& instance() {
-    static std::unique_ptr<TextContentManager> p;
-    return p;
-}
-}  // namespace
-
-TextContentManager& TextContentManager::getInstance() {
-    if (!instance()) instance().reset(new TextContentManager());
-    return *instance();
-}
-
-void TextContentManager::reset() { instance().reset(); }
 
 std::string replacePlaceholder(std::string text, std::string_view placeholder, std::string_view value) {
     if (placeholder.empty()) return text;

@@ -11,6 +11,8 @@
 #include "engine/display/MovieClip.h"
 #include "engine/time/Timer.h"
 
+#include "game/utils/Singleton.h"
+
 namespace game {
 
 namespace catalogues {
@@ -20,11 +22,8 @@ extern const std::string_view labelClass;
 extern const std::string_view bookClass;
 }  // namespace catalogues
 
-class TextContentManager {
+class TextContentManager : public Singleton<TextContentManager> {
 public:
-    static TextContentManager& getInstance();
-    static void reset();
-
     // Keeps the subtitle layer, builds the catalogues and the subtitle timer.
     void init(eng::DisplayObjectContainer* subtitleStage);
 
@@ -53,6 +52,7 @@ public:
 private:
     TextContentManager() = default;
     friend struct std::default_delete<TextContentManager>;
+    friend class Singleton<TextContentManager>;
     void build();
     std::string entryText(pugi::xml_node entry) const;
     void removeSubtitles();

@@ -3,12 +3,12 @@
 // recordings, so it does nothing with them; it keeps the last id for tests and tools.
 #include <string>
 
+#include "game/utils/Singleton.h"
+
 namespace game {
 
-class VoiceManager {
+class VoiceManager : public Singleton<VoiceManager> {
 public:
-    static VoiceManager& getInstance();
-    static void reset();
     void create() {}
     void playVoice(const std::string& voiceId) { lastVoiceId_ = voiceId; }
     const std::string& lastVoiceId() const { return lastVoiceId_; }

@@ -3,13 +3,20 @@
 #include "engine/content/ClipLibrary.h"
 #include "game/constants/Language.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/SceneManager.h"
+#include "game/managers/SceneRegistry.h"
+#include "game/managers/ItemManager.h"
 
 namespace game {
 
 LoadScene::LoadScene() : Scene() {
     initScene("LoadScene", eng::ClipLibrary::shared().createClip("AssetLoadScene"));
-    // Every way back here starts from a fresh record.
+}
+
+void LoadScene::accepted() {
     GameStatus::reset();
+    Scene::accepted();
+    ItemManager::getInstance().clear();
 }
 
 void LoadScene::initButtons() {
@@ -29,6 +36,9 @@ void LoadScene::introFinished() {
 void LoadScene::languageChosen(const char* language) {
     setMouseChildren(false);
     GameStatus::getInstance().language = language;
+    // The house, entered as a new game enters it, until the title screen stands between.
+    auto self = std::static_pointer_cast<Scene>(shared_from_this());
+    SceneManager::getInstance().switchScene(self, SceneRegistry::getInstance().create(kFirstRoom));
 }
 
 void LoadScene::removedHandler() {

@@ -8,8 +8,11 @@ namespace game {
 class LoadScene : public Scene {
 public:
     static constexpr const char* kQualifiedName = "scenes::LoadScene";
+    static constexpr const char* kFirstRoom = "scenes.house::House01";
     LoadScene();
     std::string qualifiedName() const override { return kQualifiedName; }
+    // Every way back here starts from a fresh record.
+    void accepted() override;
 
     eng::SimpleButton* cnBtn() const { return cnBtn_; }
     eng::SimpleButton* enBtn() const { return enBtn_; }

@@ -2,6 +2,12 @@
 
 #include "engine/services/Trace.h"
 #include "game/managers/AnimatedDisplayUtil.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/SceneManager.h"
+#include "game/managers/SceneRegistry.h"
+#include "game/managers/TextContentManager.h"
+
+#include "game/managers/ItemManager.h"
 #include "game/utils/SoundManager.h"
 
 namespace game {
@@ -22,6 +28,70 @@ eng::DisplayObject* PlayableScene::initItem(const std::string& name, Handler han
     if (!visible && remove && o->parent()) o->parent()->removeChild(o);
     return o;
 }
+
+bool PlayableScene::leave(const Way& way) {
+    auto& registry = SceneRegistry::getInstance();
+    std::string name = registry.has(way.to) ? way.to : SceneRegistry::kHousePackage + way.to;
+    auto next = registry.create(name, way.roomId);
+    if (!next) return false;
+    auto self = std::static_pointer_cast<Scene>(shared_from_this());
+    return SceneManager::getInstance().switchScene(self, std::move(next), way.out, way.in);
+}
+
+eng::DisplayObject* PlayableScene::exit(const std::string& name, Way way, bool shown, Condition leadsOn) {
+    return initItem(
+        name,
+        [this, way = std::move(way), leadsOn = std::move(leadsOn)] {
+            if (!leadsOn || leadsOn(GameStatus::getInstance())) leave(way);
+        },
+        shown);
+}
+
+DoorAnswer lockedDoorRule(GameStatus& s, Field key, Field unlock) {
+    if (!s.getBool(key)) return {false, "door_lock"};
+    if (!s.getBool(unlock)) {
+        s.set(unlock, true);
+        return {false, "unlock_door"};
+    }
+    return {true, {}};
+}
+
+eng::DisplayObject* PlayableScene::lockedDoor(const std::string& name, Field key, Field unlock, Way way) {
+    return door(name, [key, unlock](GameStatus& s) { return lockedDoorRule(s, key, unlock); }, std::move(way));
+}
+
+eng::DisplayObject* PlayableScene::door(const std::string& name, DoorRule rule, Way way) {
+    return initItem(name, [this, rule = std::move(rule), way = std::move(way)] {
+        DoorAnswer a = rule(GameStatus::getInstance());
+        if (a.pass) {
+            leave(way);
+            return;
+        }
+        if (!a.line.empty()) TextContentManager::getInstance().updateDiaSubtitle(a.line);
+    });
+}
+
+eng::DisplayObject* PlayableScene::pickUp(const std::string& name, Field flag, std::string itemKey, bool shown) {
+    return initItem(
+        name,
+        [this, name, flag, itemKey = std::move(itemKey)] {
+            if (auto* o = getDisplayItem(name)) o->setVisible(false);
+            GameStatus::getInstance().set(flag, true);
+            ItemManager::getInstance().newItem(itemKey);
+        },
+        shown);
+}
+
+eng::DisplayObject* PlayableScene::remark(const std::string& name, std::string textKey, bool shown) {
+    return initItem(
+        name, [textKey = std::move(textKey)] { TextContentManager::getInstance().updateDiaSubtitle(textKey); },
+        shown);
+}
+
+bool PlayableScene::newItem(const std::string& key) { return ItemManager::getInstance().newItem(key); }
+bool PlayableScene::hasItem(const std::string& key) { return ItemManager::getInstance().hasItem(key); }
+void PlayableScene::loadItem() { ItemManager::getInstance().loadItem(); }
+void PlayableScene::expand() { ItemManager::getInstance().expand(); }
 
 void PlayableScene::hideArrows() {
     for (auto& r : registeredObject_)

@@ -7,22 +7,10 @@
 
 namespace game {
 
-namespace {
-std::unique_ptr<SoundManager>& instance() {
-    static std::unique_ptr<SoundManager> p;
-    return p;
-}
-}  // namespace
-
-SoundManager& SoundManager::getInstance() {
-    if (!instance()) instance() = std::make_unique<SoundManager>();
-    return *instance();
-}
-
 void SoundManager::reset() {
-    if (instance())
-        for (auto& item : instance()->sounds_) eng::Runtime::current().tweens().killTweensOf(item.get());
-    instance().reset();
+    if (slot())
+        for (auto& item : slot()->sounds_) eng::Runtime::current().tweens().killTweensOf(item.get());
+    slot().reset();
 }
 
 std::shared_ptr<SoundItem> SoundManager::getSoundById(const std::string& id) const {
@@ -31,13 +19,21 @@ std::shared_ptr<SoundItem> SoundManager::getSoundById(const std::string& id) con
     return nullptr;
 }
 
-void SoundManager::removeSoundById(const std::string& id) {
+bool SoundManager::removeSoundById(const std::string& id) {
     for (auto it = sounds_.begin(); it != sounds_.end(); ++it)
         if ((*it)->getId() == id) {
+            // Music is never stopped: a sound that others play under stays, or they would lose
+            // the volume they follow (the master above all).
+            for (auto& child : sounds_)
+                if (child->getParent() == *it) {
+                    eng::trace("sound", "\"", id, "\" is not removed: \"", child->getId(), "\" plays under it");
+                    return false;
+                }
             eng::Runtime::current().tweens().killTweensOf(it->get());
             sounds_.erase(it);
-            return;
+            return true;
         }
+    return false;
 }
 
 void SoundManager::registerSound(std::shared_ptr<SoundSource> source, const std::string& id, bool autoPlay,

@@ -8,6 +8,8 @@
 
 #include "game/utils/SoundItem.h"
 
+#include "game/utils/Singleton.h"
+
 namespace game {
 
 // Tween settings of a fade: its time in seconds and its easing.
@@ -16,15 +18,15 @@ struct FadeOptions {
     std::optional<std::string> transition;
 };
 
-class SoundManager {
+class SoundManager : public Singleton<SoundManager> {
 public:
-    static SoundManager& getInstance();
     // Drops every registration; for a new process-like start in tests and tools.
     static void reset();
 
     void registerSound(std::shared_ptr<SoundSource> source, const std::string& id, bool autoPlay = false,
                        bool muted = true, double volume = 1, const std::string& parentId = {});
-    void removeSoundById(const std::string& id);
+    // Answers false for an unknown id, and for a sound that other sounds play under.
+    bool removeSoundById(const std::string& id);
     std::shared_ptr<SoundItem> getSoundById(const std::string& id) const;
     void fade(const std::string& id, double from, double to, FadeOptions options = {});
     void cross(const std::string& id, std::optional<std::string> fromId = std::nullopt, FadeOptions options = {});

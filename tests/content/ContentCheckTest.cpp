@@ -113,6 +113,34 @@ TEST(ContentCheck, RulesAndContracts) {
         {"a symbol of the wrong kind",
          R"(<clip name="NavigateButton"/>)", R"(<contract name="NavigateButton" kind="button"/>)",
          "NavigateButton: must be a button, is a clip"},
+        {"more pairs than the contract says",
+         R"(<clip name="AssetHouse1" layout="room" pairs="3"><child name="bg"/></clip>)",
+         R"(<contract name="AssetHouse1" pairs="2"/>)", "AssetHouse1: has the segment INTRO3 beyond the contract's 2 pairs"},
+        {"two children of one name",
+         R"(<clip name="R"><child name="a"/><child name="a"/></clip>)", R"(<contract name="R"/>)",
+         "clips/Case.xml:1: a child named \"a\" is declared twice in this clip"},
+        {"a door covered by a decoration",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="door" kind="hotspot" x="100" y="100" width="40" height="80"/>
+              <child><child kind="shape"><rect x="90" y="90" width="100" height="100" opacity="0.2"/></child></child>
+            </child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room"/>)",
+         "AssetHouse1: \"bg/door\" cannot be tapped at its centre (120, 140): \"bg/(unnamed clip)\" takes the tap "
+         "(taps=\"through\" lets taps pass a decoration)"},
+        {"a decoration that lets taps through",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="door" kind="hotspot" x="100" y="100" width="40" height="80"/>
+              <child taps="through"><child kind="shape"><rect x="90" y="90" width="100" height="100" opacity="0.2"/></child></child>
+            </child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room"/>)", ""},
+        {"an object far off the stage",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="key" kind="hotspot" x="5000" y="100" width="40" height="80"/></child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room"/>)", "AssetHouse1: \"bg/key\" lies off the stage at rest (at 5000, 100)"},
+        {"an object just outside the stage may wait there",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="key" kind="hotspot" x="-60" y="100" width="40" height="80"/></child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room"/>)", ""},
         {"loading problems are violations",
          R"(<clip name="R"><child name="x" symbol="Missing"/></clip>)", R"(<contract name="R"/>)",
          "clips/Case.xml:1: no symbol named \"Missing\""},

@@ -1,6 +1,8 @@
 // Timeline behaviour of clips on a running stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Fixtures.h"
 
 using namespace eng;
@@ -182,3 +184,47 @@ TEST(Clip, ChildBeforeItsFirstKeyframeIsHiddenAndChildFrameIsDriven) {
 }
 
 }  // namespace
+
+// The clips to advance come from the stage's registry: in display order (parents first) after
+// any reordering, and without walking the tree again while nothing starts playing or moves.
+TEST(Clip, PlayingClipsAdvanceInDisplayOrderAndAtRestTheTreeIsNotWalked) {
+    HeadlessDriver d;
+    std::vector<std::string> order;
+    Connections c;
+    auto clip = [&](const std::string& name) {
+        auto mc = fx::TimelineBuilder(2, name).event(1, "TICK").event(2, "TICK").make();
+        mc->setName(name);
+        c += mc->addEventListener("TICK", [&order, name](Event&) { order.push_back(name); });
+        return mc;
+    };
+    auto a = clip("a"), b = clip("b"), inner = clip("inner");
+    a->addChild(inner);
+    d.stage().addChild(b);
+    d.stage().addChild(a);
+    d.frame();
+    order.clear();
+    d.frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "inner"}));
+
+    d.stage().setChildIndex(a.get(), 0);  // a and its child now come first
+    auto late = clip("late");
+    d.stage().addChildAt(late, 0);  // joins at the bottom of the display list
+    d.frame();                      // late shows its frame 1 first
+    order.clear();
+    d.frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"late", "a", "inner", "b"}));
+
+    b->stop();
+    inner->stop();
+    d.frame();
+    order.clear();
+    uint64_t walks = d.stage().clipOrderWalks();
+    for (int i = 0; i < 50; ++i) d.frame();
+    EXPECT_EQ(d.stage().clipOrderWalks(), walks);
+    EXPECT_EQ(std::count(order.begin(), order.end(), "b") + std::count(order.begin(), order.end(), "inner"), 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), "late"), 50);
+    EXPECT_TRUE(d.stage().anyClipPlaying());
+    a->stop(), late->stop();
+    d.frame();
+    EXPECT_FALSE(d.stage().anyClipPlaying());
+}

@@ -53,11 +53,12 @@ TEST(Events, ListenerMayReleaseTheObjectDispatchingToIt) {
 TEST(Events, DestroyingAPlainDispatcherInItsOwnListenerStopsTheLoop) {
     auto t = std::make_unique<Timer>(10);
     int calls = 0;
-    t->addEventListener("x", [&](Event&) {
+    Connections keep;
+    keep += t->addEventListener("x", [&](Event&) {
         ++calls;
         t.reset();
     });
-    t->addEventListener("x", [&](Event&) { ++calls; });
+    keep += t->addEventListener("x", [&](Event&) { ++calls; });
     t->dispatch("x");
     EXPECT_EQ(calls, 1);
 }

@@ -30,6 +30,9 @@ TEST(Script, StepsDriveTheStageAndReportWhatIsThere) {
     std::ostringstream out;
     EXPECT_TRUE(run.run(script, out)) << out.str();
     EXPECT_NE(out.str().find("sprite \"hook\" at 100,100 hidden"), std::string::npos) << out.str();
+    std::ostringstream found;
+    EXPECT_TRUE(run.runLine("find hook", found));
+    EXPECT_EQ(found.str(), "found hook: sprite \"hook\" at 100,100 hidden\n");
     EXPECT_NE(out.str().find("done"), std::string::npos);
 }
 
@@ -45,6 +48,93 @@ TEST(Script, FailingOrUnknownStepStopsTheScriptAndSaysWhere) {
     EXPECT_FALSE(run.runLine("frames many", out2));
 }
 
+// Every hostile line is refused before it runs, with its reason; none runs without bound.
+TEST(Script, HostileStepsAreRefusedWithTheirReason) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"frames 2147483647", "out of range (0 to 100000)"},
+        {"frames 1e300", "\"1e300\" is not a whole number"},
+        {"frames -3", "-3 is out of range"},
+        {"frames 2.5", "not a whole number"},
+        {"frames 0x10", "not a whole number"},
+        {"frames 2 3", "frames takes 1 argument, not 2"},
+        {"frames", "frames takes 1 argument, not 0"},
+        {"ms 1e300", "1e300 is out of range (0 to 3.6e+06)"},
+        {"ms inf", "inf is out of range"},
+        {"ms nan", "\"nan\" is not a number"},
+        {"ms -1", "out of range"},
+        {"idle nan", "\"nan\" is not a whole number"},
+        {"idle 0", "0 is out of range (1 to 100000)"},
+        {"fps 0", "0 is out of range (0.001 to 1000)"},
+        {"fps 5000", "out of range"},
+        {"tapat 1e300 5", "out of range"},
+        {"tapat 5", "tapat takes 2 arguments, not 1"},
+        {"key escape", "\"escape\" is not one of back, home, menu"},
+        {"key back home", "key takes 1 argument, not 2"},
+        {"tap", "tap takes 1 argument, not 0"},
+        {"tap bg/none", "tap: nothing at bg/none"},
+        {"find bg/none", "find: nothing at bg/none"},
+        {"activate now", "activate takes 0 arguments, not 1"},
+        {"dance 3", "unknown step \"dance\""},
+    };
+    for (auto& c : cases) {
+        HeadlessDriver d;
+        ScriptRunner run(d);
+        std::ostringstream out;
+        EXPECT_FALSE(run.runLine(c.line, out)) << c.line;
+        EXPECT_NE(out.str().find(c.reason), std::string::npos) << c.line << " said: " << out.str();
+        EXPECT_EQ(d.stage().framesRun(), 0u) << c.line;
+    }
+}
+
+TEST(Script, TimeIsBoundedPerStepAndPerScript) {
+    HeadlessDriver d;
+    ScriptRunner run(d);
+    std::ostringstream out;
+    ASSERT_TRUE(run.runLine("fps 1000", out));
+    EXPECT_FALSE(run.runLine("ms 3600000", out));  // 3.6 million frames at this rate
+    EXPECT_NE(out.str().find("more than a step may run"), std::string::npos) << out.str();
+    EXPECT_TRUE(run.runLine("ms 100", out));
+    EXPECT_EQ(d.stage().framesRun(), 100u);
+
+    std::string script;
+    for (int i = 0; i < 11; ++i) script += "frames 100000\n";
+    std::istringstream in(script);
+    std::ostringstream out2;
+    EXPECT_FALSE(run.run(in, out2));
+    EXPECT_NE(out2.str().find("pass the script's bound of 1000000 frames"), std::string::npos) << out2.str();
+    EXPECT_NE(out2.str().find("line 11"), std::string::npos) << out2.str();
+}
+
+TEST(Script, ScriptsThatAreNoTextOrNeverEndStopAtTheirFirstBadLine) {
+    struct Case {
+        std::string script;
+        const char* reason;
+    } cases[] = {
+        {"frames 1\necho " + std::string(5000, 'x') + "\n", "line 2 is longer than 4096 bytes"},
+        {std::string("frames 1\n\0\0\0", 12), "line 2 holds a NUL byte"},
+        {std::string(1 << 20, 'y'), "line 1 is longer than 4096 bytes"},
+        {std::string(ScriptRunner::kMaxLines + 5, '\n'), "longer than 100000 lines"},
+    };
+    for (auto& c : cases) {
+        HeadlessDriver d;
+        ScriptRunner run(d);
+        std::istringstream in(c.script);
+        std::ostringstream out;
+        EXPECT_FALSE(run.run(in, out));
+        EXPECT_NE(out.str().find(c.reason), std::string::npos) << out.str().substr(0, 300);
+    }
+    // A last line without its line break still runs, and a script of comments passes.
+    HeadlessDriver d;
+    ScriptRunner run(d);
+    std::istringstream in("# nothing yet\r\nframes 3");
+    std::ostringstream out;
+    EXPECT_TRUE(run.run(in, out)) << out.str();
+    EXPECT_EQ(d.stage().framesRun(), 3u);
+}
+
 TEST(Script, GameStepsCanBeAdded) {
     HeadlessDriver d;
     ScriptRunner run(d);
@@ -57,6 +147,14 @@ TEST(Script, GameStepsCanBeAdded) {
     std::ostringstream out;
     EXPECT_TRUE(run.runLine("scene", out));
     EXPECT_EQ(called, 1);
+    // Its usage is checked for it, and a failure without a reason still gets one.
+    run.addCommand("pick", "pick KEY [cn|en] [MORE...]", [&](const ScriptRunner::Args&, std::ostream&) { return false; });
+    std::ostringstream out2;
+    EXPECT_FALSE(run.runLine("pick", out2));
+    EXPECT_FALSE(run.runLine("pick hook fr", out2));
+    EXPECT_NE(out2.str().find("\"fr\" is not one of cn, en"), std::string::npos) << out2.str();
+    EXPECT_FALSE(run.runLine("pick hook en a b c", out2));
+    EXPECT_NE(out2.str().find("error: pick failed"), std::string::npos) << out2.str();
 }
 
 }  // namespace

@@ -40,6 +40,49 @@ TEST(RichText, StylesAndParagraphs) {
     EXPECT_FALSE(p.spans[3].style.bold);
 }
 
+// Texts of a mebibyte that the parser once needed seconds to minutes for (a rescan to the end
+// of the text for every "<" or "&", a search of the open tags for every unmatched closing tag)
+// or gigabytes (a long font name copied into every nested style). They must parse as the short
+// forms of the same markup do.
+TEST(RichText, HostileMarkupOfAMebibyteParsesAsItsShortFormsDo) {
+    const size_t n = size_t(1) << 20;
+    auto repeat = [](std::string_view unit, size_t bytes) {
+        std::string s;
+        while (s.size() < bytes) s += unit;
+        return s;
+    };
+    {
+        // (Compared as booleans: a failure should not print a mebibyte.)
+        std::string lt(n, '<');
+        EXPECT_TRUE(RichText::parse(lt).plainText() == lt);
+        std::string amp(n, '&');  // the last one begins "&amp;"
+        EXPECT_TRUE(RichText::parse(amp + "amp;").plainText() == amp);
+        std::string unclosed = repeat("<b", n);
+        EXPECT_TRUE(RichText::parse(unclosed).plainText() == unclosed);
+    }
+    {
+        // Opening tags, then closing tags that match none of them: the text after is still bold.
+        RichText r = RichText::parse(repeat("<b>", n / 2) + repeat("</i>", n / 2) + "x");
+        EXPECT_EQ(r.plainText(), "x");
+        ASSERT_EQ(r.paragraphs().back().spans.size(), 1u);
+        EXPECT_TRUE(r.paragraphs().back().spans[0].style.bold);
+    }
+    {
+        // One closing tag for the outermost of many open ones closes them all.
+        RichText r = RichText::parse("<u>" + repeat("<b>", n) + "</u>x");
+        ASSERT_EQ(r.paragraphs().back().spans.size(), 1u);
+        EXPECT_EQ(r.paragraphs().back().spans[0].style, TextStyle{});
+    }
+    {
+        // A font name of half a mebibyte is no font name, with many tags nested inside it.
+        RichText r = RichText::parse("<font face=\"" + std::string(n / 2, 'f') + "\">" + repeat("<i>", n / 2) + "y");
+        ASSERT_EQ(r.paragraphs().back().spans.size(), 1u);
+        EXPECT_FALSE(r.paragraphs().back().spans[0].style.font);
+        EXPECT_TRUE(r.paragraphs().back().spans[0].style.italic);
+        EXPECT_EQ(RichText::parse("<font face=\"Serif\">z</font>").paragraphs()[0].spans[0].style.font, "Serif");
+    }
+}
+
 TEST(RichText, DisplayedLengthCountsCharactersNotBytes) {
     EXPECT_EQ(RichText::parse("This door is locked").displayedLength(), 19u);
     EXPECT_EQ(RichText::parse("这扇门是锁着的").displayedLength(), 7u);

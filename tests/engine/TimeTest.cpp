@@ -14,8 +14,8 @@ TEST(Time, OneShotTimerFiresOnceAfterItsDelay) {
     Timer t(100, 1);
     std::vector<int> fired;
     int completes = 0;
-    t.addEventListener(events::TIMER, [&](Event&) { fired.push_back(getTimer()); });
-    t.addEventListener(events::TIMER_COMPLETE, [&](Event&) { ++completes; });
+    ScopedConnection c1 = t.addEventListener(events::TIMER, [&](Event&) { fired.push_back(getTimer()); });
+    ScopedConnection c2 = t.addEventListener(events::TIMER_COMPLETE, [&](Event&) { ++completes; });
     t.start();
     d.advanceMs(1000);
     ASSERT_EQ(fired.size(), 1u);
@@ -28,7 +28,7 @@ TEST(Time, ChangedDelayRestartsTheInterval) {
     HeadlessDriver d;
     Timer t(100, 1);
     std::vector<int> fired;
-    t.addEventListener(events::TIMER, [&](Event&) { fired.push_back(getTimer()); });
+    ScopedConnection c3 = t.addEventListener(events::TIMER, [&](Event&) { fired.push_back(getTimer()); });
     t.start();
     d.advanceFrames(2);  // 83 ms
     t.setDelay(1700);    // the subtitle timer gets a new reading time per line
@@ -44,7 +44,7 @@ TEST(Time, ResetStopsAndZeroesAndAReusedTimerStartsAfresh) {
     HeadlessDriver d;
     Timer t(100, 1);
     int fired = 0;
-    t.addEventListener(events::TIMER, [&](Event&) { ++fired; });
+    ScopedConnection c4 = t.addEventListener(events::TIMER, [&](Event&) { ++fired; });
     t.start();
     d.advanceMs(50);
     t.reset();
@@ -61,7 +61,7 @@ TEST(Time, RepeatingTimerAndDestroyedTimers) {
     d.stage().setFrameRate(100);  // 10 ms frames
     auto t = std::make_unique<Timer>(30, 3);
     int fired = 0;
-    t->addEventListener(events::TIMER, [&](Event&) { ++fired; });
+    ScopedConnection c5 = t->addEventListener(events::TIMER, [&](Event&) { ++fired; });
     t->start();
     d.advanceMs(65);
     EXPECT_EQ(fired, 2);

@@ -74,14 +74,16 @@ TEST(Boot, TheLoaderPlaysItsIntroByItselfAndALanguageTapSetsTheLanguage) {
     EXPECT_EQ(game::GameStatus::getInstance().language, "en");
 }
 
-TEST(Boot, BuildingTheLoaderStartsFromAFreshRecord) {
-    harness::GameServices services;
-    eng::HeadlessDriver d;
+TEST(Boot, EnteringTheLoaderStartsFromAFreshRecordButBuildingItDoesNot) {
+    harness::BootedGame g;
+    g.driver.runUntilIdle();
     auto& before = game::GameStatus::getInstance();
-    before.set("isHook", true);
+    before.set(game::Flags::isHook, true);
     before.language = "en";
     auto loader = std::make_shared<game::LoadScene>();
-    EXPECT_FALSE(game::GameStatus::getInstance().getBool("isHook"));
+    EXPECT_TRUE(game::GameStatus::getInstance().getBool(game::Flags::isHook));
+    ASSERT_TRUE(game::SceneManager::getInstance().switchDirect(loader));
+    EXPECT_FALSE(game::GameStatus::getInstance().getBool(game::Flags::isHook));
     EXPECT_EQ(game::GameStatus::getInstance().language, "cn");
 }
 

@@ -10,9 +10,11 @@
 #include "engine/services/Services.h"
 #include "game/Main.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
+#include "game/utils/Singleton.h"
 #include "game/utils/SoundManager.h"
 
 namespace harness {
@@ -36,13 +38,7 @@ struct GameServices {
         resetAll();
         eng::installServices(previous);
     }
-    static void resetAll() {
-        game::SceneManager::reset();
-        game::TextContentManager::reset();
-        game::SoundManager::reset();
-        game::VoiceManager::reset();
-        game::GameStatus::reset();
-    }
+    static void resetAll() { game::resetAllSingletons(); }
 };
 
 // The whole game from its root, as the program starts it.

@@ -10,6 +10,16 @@ using game::StatusValue;
 
 namespace {
 
+// The game's code names progress fields by their constants only: a field spelt as text (and so
+// possibly misspelt) does not compile; the open set by name is a separate, explicit door.
+template <class T>
+concept ReadsFlagsByText = requires(T& s) { s.getBool("isHook"); };
+template <class T>
+concept WritesFlagsByText = requires(T& s) { s.set("isHook", true); };
+static_assert(!ReadsFlagsByText<GameStatus> && !WritesFlagsByText<GameStatus>);
+static_assert(!std::is_convertible_v<const char*, game::Field>);
+static_assert(requires(GameStatus& s) { s.getBool(game::Flags::isHook); });
+
 TEST(GameStatus, FreshRecordDefaults) {
     harness::GameServices services;
     auto& s = GameStatus::getInstance();
@@ -33,8 +43,8 @@ TEST(GameStatus, FreshRecordDefaults) {
         {"gameTime", 0},            {"gameStartTime", 0},       {"saveTime", 0},
     };
     for (auto& [name, value] : defaults) {
-        EXPECT_TRUE(s.has(name)) << name;
-        EXPECT_EQ(s.get(name), value) << name;
+        EXPECT_TRUE(s.hasField(name)) << name;
+        EXPECT_EQ(s.field(name), value) << name;
     }
     // Every boolean progress field is false but the two that start true.
     for (auto& [name, value] : s.fields()) {
@@ -42,12 +52,12 @@ TEST(GameStatus, FreshRecordDefaults) {
             EXPECT_FALSE(value.asBool()) << name;
         }
     }
-    for (int i = 1; i <= 5; ++i) EXPECT_FALSE(s.getBool("isKey" + std::to_string(i)));
+    for (int i = 1; i <= 5; ++i) EXPECT_FALSE(s.getBool(game::Flags::isKey[i]));
     // Fields written later are absent until then, and unset reads as false or empty.
     for (const char* later : {"currentSceneId", "currentSceneInId", "selectedKey", "isPart2", "pswdOnCard"}) {
-        EXPECT_FALSE(s.has(later)) << later;
-        EXPECT_FALSE(s.getBool(later));
-        EXPECT_EQ(s.getText(later), "");
+        EXPECT_FALSE(s.hasField(later)) << later;
+        EXPECT_FALSE(s.field(later).asBool());
+        EXPECT_EQ(s.field(later).asText(), "");
     }
     EXPECT_FALSE(s.isGameStated);
     EXPECT_EQ(s.language, "cn");
@@ -75,16 +85,16 @@ TEST(GameStatus, PaperPasswordIsSixDigitsFreshPerRecordAndKeepsLeadingZeros) {
 TEST(GameStatus, ResetGivesAFreshRecordAndWritesKeepOrder) {
     harness::GameServices services;
     auto& s = GameStatus::getInstance();
-    s.set("isHook", true);
-    s.set("selectedKey", 3);
+    s.set(game::Flags::isHook, true);
+    s.set(game::Flags::selectedKey, 3);
     s.language = "en";
     s.isGameStated = true;
     EXPECT_EQ(s.fields().back().first, "selectedKey");
-    EXPECT_EQ(s.getNumber("selectedKey"), 3);
+    EXPECT_EQ(s.getNumber(game::Flags::selectedKey), 3);
     GameStatus::reset();
     auto& fresh = GameStatus::getInstance();
-    EXPECT_FALSE(fresh.getBool("isHook"));
-    EXPECT_FALSE(fresh.has("selectedKey"));
+    EXPECT_FALSE(fresh.getBool(game::Flags::isHook));
+    EXPECT_FALSE(fresh.has(game::Flags::selectedKey));
     EXPECT_EQ(fresh.language, "cn");
     EXPECT_FALSE(fresh.isGameStated);
     EXPECT_EQ(fresh.fields().front().first, "isExtraMode");
@@ -93,15 +103,15 @@ TEST(GameStatus, ResetGivesAFreshRecordAndWritesKeepOrder) {
 TEST(GameStatus, KeyArraySlotsStartEmptyAndEmptiedSlotsReadEmpty) {
     harness::GameServices services;
     auto& s = GameStatus::getInstance();
-    auto slots = s.get("keyArray").asList();
+    auto slots = s.get(game::Flags::keyArray).asList();
     ASSERT_EQ(slots.size(), 7u);
     for (auto& v : slots) EXPECT_TRUE(v.isUnset());
     slots[2] = 5;
-    s.set("keyArray", slots);
-    EXPECT_EQ(s.get("keyArray").asList()[2].asNumber(), 5);
+    s.set(game::Flags::keyArray, slots);
+    EXPECT_EQ(s.get(game::Flags::keyArray).asList()[2].asNumber(), 5);
     slots[2] = StatusValue();
-    s.set("keyArray", slots);
-    EXPECT_TRUE(s.get("keyArray").asList()[2].isUnset());
+    s.set(game::Flags::keyArray, slots);
+    EXPECT_TRUE(s.get(game::Flags::keyArray).asList()[2].isUnset());
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST_F(SwitchFixture, ASwitchPlaysOutroRemovesPausesThenPlaysIntroWithButtonsHid
     EXPECT_EQ(a->mainMovie()->currentFrame(), 12);  // OUTRO1
     EXPECT_FALSE(a->mouseChildren());
     EXPECT_EQ(SceneManager::getInstance().currentSceneId(), "House03");  // already, during the outro
-    EXPECT_EQ(game::GameStatus::getInstance().getText("currentSceneId"), "scenes.house::House03");
-    EXPECT_EQ(game::GameStatus::getInstance().getText("currentSceneInId"), "2");
+    EXPECT_EQ(game::GameStatus::getInstance().getText(game::Flags::currentSceneId), "scenes.house::House03");
+    EXPECT_EQ(game::GameStatus::getInstance().getText(game::Flags::currentSceneInId), "2");
 
     // A request made between frames is drawn at the next frame: frames 12..21, ten frames.
     d.advanceFrames(10);

@@ -6,6 +6,7 @@
 #include "engine/display/SimpleButton.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace eng;
 using rt::RenderTest;
@@ -253,4 +254,46 @@ TEST_F(RenderTest, ScreenshotWritesAPngOfTheStage) {
 
     EXPECT_FALSE(screenshot(*stage, ::testing::TempDir() + "/no/such/dir/shot.png", 300, 200));
     EXPECT_TRUE(traced("shot.png"));
+}
+
+TEST_F(RenderTest, AnObjectBlownUpBeyondDrawingIsSkippedAndTheRestOfTheFrameIsDrawn) {
+    for (double bad : {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        while (stage->numChildren()) stage->removeChildAt(0);
+        auto huge = rect(0, 0, 10, 10, 0x0000FF);
+        huge->setScaleX(bad);
+        stage->addChild(huge);
+        stage->addChild(rect(100, 50, 40, 30, 0xFF0000));
+        frame();
+        EXPECT_RGB_NEAR(at(110, 60), 255, 0, 0, 0);
+    }
+    EXPECT_FALSE(traced("drawing failed"));
+}
+
+// A screen about to be shown has its art made ahead, off the frame: the frame that first shows
+// it rasterises nothing itself, and draws it as a frame without the preparation would.
+TEST_F(RenderTest, ArtPreparedAheadIsDrawnWithoutRasterisingInTheFrameThatShowsIt) {
+    stage->addChild(rect(0, 0, 600, 400, 0x000080));
+    frame();
+    auto& cache = renderer.cairo().artCache();
+    for (bool prepared : {true, false}) {
+        SCOPED_TRACE(prepared ? "prepared" : "not prepared");
+        auto scene = std::make_shared<Sprite>();
+        auto art = std::make_shared<ArtObject>(redArt(prepared ? "test/ahead.svg" : "test/late.svg"));
+        art->setPosition(100, 100);
+        art->setAlpha(0);  // hidden at first, as an intro fades it in
+        scene->addChild(art);
+        uint64_t before = cache.rasterisedWhileDrawing();
+        if (prepared) {
+            stage->prepareToShow(*scene);
+            cache.finishPrepared();
+        }
+        stage->addChild(scene);
+        art->setAlpha(1);
+        frame();
+        EXPECT_EQ(cache.rasterisedWhileDrawing() - before, prepared ? 0u : 1u);
+        EXPECT_RGB_NEAR(at(100, 100), 255, 0, 0, 0);
+        EXPECT_RGB_NEAR(at(130, 100), 0, 0, 128, 0);
+        stage->removeChild(scene.get());
+    }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
+
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/display/Stage.h"
 #include "engine/services/Trace.h"
@@ -65,7 +67,10 @@ protected:
     }
 
     // Runs a frame; the stage draws when something changed.
-    void frame() { stage->frame(); }
+    void frame() {
+        stage->frame();
+        stage->drawIfChanged();
+    }
     // The colour at a stage point of the last drawing.
     Rgb at(double x, double y) const { return rgb(renderer.pixel(int(x * kScale), int(y * kScale))); }
     uint32_t argbAt(double x, double y) const { return renderer.pixel(int(x * kScale), int(y * kScale)); }

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <mutex>
 
+#include <cairo.h>
+
 #include "engine/backends/cairo/CairoRenderer.h"
+#include "engine/backends/cairo/PangoText.h"
 #include "engine/display/TextField.h"
 
 using namespace eng;

@@ -61,7 +61,7 @@ std::unique_ptr<eng::ClipLibrary> library(const std::string& text) {
 }
 
 // A hotspot with a decorative clip over its centre, one with a decorative clip beside it, a
-// hidden hotspot, a button inside a clip, and a sign that speaks both languages.
+// hidden hotspot, a hotspot under a glow that lets taps through, a button inside a clip, and a sign that speaks both languages.
 const char* kFixture = R"(<library>
   <clip name="Yard">
     <child name="door" kind="hotspot" x="100" y="100" width="80" height="120"/>
@@ -69,6 +69,8 @@ const char* kFixture = R"(<library>
     <child name="lock" kind="hotspot" x="300" y="100" width="40" height="40"/>
     <child name="ivy"><child kind="shape" fill="#205020"><rect x="300" y="150" width="40" height="40"/></child></child>
     <child name="gone" kind="hotspot" x="400" y="100" width="40" height="40" visible="false"/>
+    <child name="gate" kind="hotspot" x="300" y="300" width="60" height="60"/>
+    <child name="glow" taps="through"><child kind="shape" fill="#e0c080"><rect x="290" y="290" width="80" height="80"/></child></child>
     <child name="shed">
       <child kind="shape" fill="#403020"><rect x="450" y="250" width="100" height="100"/></child>
       <child name="knob" symbol="Knob" x="480" y="280"/>
@@ -103,6 +105,8 @@ TEST(Preview, ReportsWhatATapAtEachNamedObjectsCentreReaches) {
         {"lock", {C::Hotspot, R::Reached, ""}},
         {"ivy", {C::Clip, R::Reached, ""}},
         {"gone", {C::Hotspot, R::Hidden, ""}},
+        {"gate", {C::Hotspot, R::Reached, ""}},  // under a glow that lets taps through
+        {"glow", {C::Clip, R::Through, ""}},
         {"shed", {C::Clip, R::Reached, ""}},  // its centre (500, 300) is its own shape
         {"shed/knob", {C::Button, R::Reached, ""}},
         {"sign", {C::Clip, R::Reached, ""}},
@@ -305,9 +309,10 @@ TEST(PreviewViewer, PlaysStepsJumpsToLabelsAndReloadsFromDisk) {
         std::ifstream in(file);
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
-    auto at = text.find(R"(name="btn01" symbol="NavigateButton" x="40")");
+    const std::string placed = R"(name="btn01" symbol="NavigateButton" at="#toHouse11")";
+    auto at = text.find(placed);
     ASSERT_NE(at, std::string::npos);
-    text.replace(text.find(R"(x="40")", at), 6, R"(x="90")");
+    text.replace(at, placed.size(), R"(name="btn01" symbol="NavigateButton" x="90" y="300")");
     std::ofstream(file) << text;
     int frame = v.clip()->currentFrame();
     v.act(A::Reload);

@@ -228,6 +228,16 @@ int restFrame(const eng::ClipLibrary& lib, const std::string& name) {
     return stage(lib, name, {}, "", s, why) ? s.frame : 0;
 }
 
+// Whether taps can reach the object at all: a decoration (taps="through") and whatever lies inside
+// it let them pass to what is under them.
+bool takesTaps(const eng::DisplayObject* o) {
+    if (!o->mouseEnabled()) return false;
+    for (auto* p = o->parent(); p; p = p->parent())
+        if (auto* c = p->asContainer(); c && !c->mouseChildren()) return false;
+    return true;
+}
+
+
 std::vector<Named> survey(const eng::ClipLibrary& lib, const std::string& symbol, eng::DisplayObject& root) {
     std::vector<Named> out;
     collect(lib.definition(symbol), root, root, out);
@@ -253,7 +263,9 @@ std::vector<Named> survey(const eng::ClipLibrary& lib, const std::string& symbol
             }
             eng::DisplayObject* t = st->targetAt(c);
             auto* oc = o->asContainer();
-            if (t == o) {
+            if (!takesTaps(o)) {
+                n.reach = Named::Reach::Through;  // a decoration: what lies under it takes the tap
+            } else if (t == o) {
                 n.reach = Named::Reach::Reached;
             } else if (oc && oc->contains(t)) {
                 n.reach = Named::Reach::Reached;
@@ -282,6 +294,7 @@ void printReport(std::ostream& out, const std::vector<Named>& named) {
             case Named::Reach::Hidden: line += "hidden"; break;
             case Named::Reach::OffStage: line += "OFF THE STAGE: its centre lies outside 600 x 400"; break;
             case Named::Reach::Empty: line += "empty: nothing to tap"; break;
+            case Named::Reach::Through: line += "lets taps through (a decoration)"; break;
         }
         out << line << '\n';
     }

@@ -28,7 +28,7 @@ const char* categoryName(Category c);
 
 // A named button, hotspot or clip of the previewed clip and what a tap at its centre reaches.
 struct Named {
-    enum class Reach { Reached, Blocked, Hidden, OffStage, Empty };
+    enum class Reach { Reached, Blocked, Hidden, OffStage, Empty, Through };
     std::string path;  // instance names from the previewed clip ("bg/hook")
     std::string name;
     Category category = Category::Clip;

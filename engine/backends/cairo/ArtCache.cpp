@@ -1,5 +1,6 @@
 #include "engine/backends/cairo/ArtCache.h"
 
+#include <cairo.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -34,13 +35,42 @@ size_t ArtCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-ArtCache::~ArtCache() { clear(); }
+ArtCache::~ArtCache() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            queued_.clear();
+        }
+        wake_.notify_all();
+        worker_.join();
+    }
+    for (auto& j : finished_)
+        if (j.surface) cairo_surface_destroy(j.surface);
+    clear();
+}
 
 void ArtCache::clear() {
+    finishPrepared();
     for (auto& [k, e] : entries_)
         if (e.raster.surface) cairo_surface_destroy(e.raster.surface);
     entries_.clear();
     bytes_ = 0;
+}
+
+void ArtCache::clampScale(const ArtSource& art, double& sx, double& sy) {
+    sx = std::min(sx, kMaxSide / art.width);
+    sy = std::min(sy, kMaxSide / art.height);
+}
+
+ArtCache::Entry& ArtCache::insert(Key key, cairo_surface_t* s) {
+    Entry e;
+    e.raster.surface = s;
+    e.raster.opaque = isOpaque(s);
+    e.bytes = size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s));
+    e.lastUsed = frame_;
+    bytes_ += e.bytes;
+    return entries_.emplace(std::move(key), e).first->second;
 }
 
 const ArtCache::Raster* ArtCache::raster(const ArtSource& art, double& sx, double& sy) {
@@ -50,32 +80,114 @@ const ArtCache::Raster* ArtCache::raster(const ArtSource& art, double& sx, doubl
         broken_.insert(art.key);
         return nullptr;
     }
-    sx = std::min(sx, kMaxSide / art.width);
-    sy = std::min(sy, kMaxSide / art.height);
+    clampScale(art, sx, sy);
     Key key{art.key, sx, sy};
     auto it = entries_.find(key);
+    if (it == entries_.end() && worker_.joinable()) {
+        adoptFinished();
+        it = entries_.find(key);
+        if (it == entries_.end()) {
+            waitFor(key);  // prepared but not finished: the worker is nearer to it than we are
+            it = entries_.find(key);
+        }
+    }
     if (it == entries_.end()) {
-        cairo_surface_t* s = rasterise(art, sx, sy);
+        std::string why;
+        cairo_surface_t* s = rasterise(art, sx, sy, &why);
+        ++rasterisations_, ++drawnRasterisations_;
         if (!s) {
+            trace("render", "art ", art.key, why);
             broken_.insert(art.key);
             return nullptr;
         }
-        Entry e;
-        e.raster.surface = s;
-        e.raster.opaque = isOpaque(s);
-        e.bytes = size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s));
-        bytes_ += e.bytes;
-        it = entries_.emplace(std::move(key), e).first;
+        return &insert(std::move(key), s).raster;
     }
     it->second.lastUsed = frame_;
     return &it->second.raster;
 }
 
-cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy) {
+size_t ArtCache::prepare(const std::shared_ptr<const ArtSource>& art, double sx, double sy) {
+    if (!art || broken_.count(art->key)) return 0;
+    if (!(art->width > 0 && art->height > 0 && std::isfinite(art->width) && std::isfinite(art->height))) return 0;
+    if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy))) return 0;
+    clampScale(*art, sx, sy);
+    Key key{art->key, sx, sy};
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        it->second.lastUsed = frame_;  // wanted again soon: not the first to go
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (underWay_.count(key)) return 0;
+    size_t bytes = size_t(std::ceil(art->width * sx)) * size_t(std::ceil(art->height * sy)) * 4;
+    underWay_.insert(key);
+    queued_.push_back({std::move(key), art, nullptr});
+    if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+    wake_.notify_one();
+    return bytes;
+}
+
+void ArtCache::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+        if (stopping_) return;
+        Job job = std::move(queued_.front());
+        queued_.pop_front();
+        lock.unlock();
+        job.surface = rasterise(*job.art, job.key.sx, job.key.sy, nullptr);
+        lock.lock();
+        finished_.push_back(std::move(job));
+        done_.notify_all();
+    }
+}
+
+void ArtCache::adoptFinished() {
+    std::vector<Job> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (finished_.empty()) return;
+        done.swap(finished_);
+        for (auto& j : done) underWay_.erase(j.key);
+    }
+    for (auto& j : done) {
+        ++rasterisations_;
+        // A failure is left to the drawing, which traces it when the art is shown.
+        if (!j.surface) continue;
+        if (entries_.count(j.key)) {
+            cairo_surface_destroy(j.surface);
+            continue;
+        }
+        insert(std::move(j.key), j.surface);
+    }
+}
+
+void ArtCache::waitFor(const Key& key) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!underWay_.count(key)) return;
+        done_.wait(lock, [&] {
+            for (auto& j : finished_)
+                if (j.key == key) return true;
+            return false;
+        });
+    }
+    adoptFinished();
+}
+
+void ArtCache::finishPrepared() {
+    if (!worker_.joinable()) return;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return queued_.empty() && underWay_.size() == finished_.size(); });
+    }
+    adoptFinished();
+}
+
+cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy, std::string* why) {
     GError* err = nullptr;
     RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(art.svg.data()), art.svg.size(), &err);
     if (!h) {
-        trace("render", "art ", art.key, " cannot be read: ", err ? err->message : "unknown error");
+        if (why) *why = std::string(" cannot be read: ") + (err ? err->message : "unknown error");
         if (err) g_error_free(err);
         return nullptr;
     }
@@ -89,9 +201,8 @@ cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy)
     bool ok = rsvg_handle_render_document(h, cr, &viewport, &err);
     cairo_destroy(cr);
     g_object_unref(h);
-    ++rasterisations_;
     if (!ok) {
-        trace("render", "art ", art.key, " cannot be drawn: ", err ? err->message : "unknown error");
+        if (why) *why = std::string(" cannot be drawn: ") + (err ? err->message : "unknown error");
         if (err) g_error_free(err);
         cairo_surface_destroy(s);
         return nullptr;
@@ -101,6 +212,7 @@ cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy)
 }
 
 void ArtCache::endFrame() {
+    if (worker_.joinable()) adoptFinished();
     if (bytes_ > budget_) {
         std::vector<std::pair<uint64_t, Key>> old;
         for (auto& [k, e] : entries_)

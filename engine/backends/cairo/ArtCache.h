@@ -3,16 +3,30 @@
 // its source key, so a new object showing the same art draws from the cache.
 //
 // The cache keeps its surfaces within a byte budget, dropping the least recently used ones
-// that the frame being drawn has not used. Art that cannot be read is traced once and then
-// drawn as nothing.
-#include <cairo.h>
-
+// that the frame being drawn has not used: what stays is what was shown last (the room shown,
+// the room just left, the overlay and the icons), and what was prepared for the next room.
+// Art that cannot be read is traced once and then drawn as nothing.
+//
+// Art can be prepared ahead (prepare): a worker thread rasterises it while frames go on, and
+// the first frame that shows it takes the finished raster (or waits for the one in progress,
+// never rasterising it a second time).
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/display/Art.h"
+
+// cairo's own handle types, declared as cairo.h declares them, so that this header does not
+// bring the drawing library's headers to those who include it.
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace eng {
 
@@ -37,6 +51,12 @@ public:
         return r ? r->surface : nullptr;
     }
     const Raster* raster(const ArtSource& art, double& scaleX, double& scaleY);
+    // Starts rasterising the art at that scale on the worker thread, unless it is cached or
+    // under way; a cached raster counts as used now. Answers the bytes it will take (0 when
+    // nothing was started).
+    size_t prepare(const std::shared_ptr<const ArtSource>& art, double scaleX, double scaleY);
+    // Waits until every prepared raster is finished and taken in (for tests and tools).
+    void finishPrepared();
 
     // Called after every frame: trims the cache to its budget.
     void endFrame();
@@ -44,8 +64,11 @@ public:
     void setBudgetBytes(size_t b) { budget_ = b; }
     size_t bytes() const { return bytes_; }
     size_t entries() const { return entries_.size(); }
-    // How many rasterisations have been made since the cache was created.
+    size_t budgetBytes() const { return budget_; }
+    // How many rasterisations have been made since the cache was created, and how many of
+    // them were made while drawing (not prepared ahead).
     uint64_t rasterisations() const { return rasterisations_; }
+    uint64_t rasterisedWhileDrawing() const { return drawnRasterisations_; }
 
 private:
     struct Key {
@@ -61,12 +84,32 @@ private:
         size_t bytes = 0;
         uint64_t lastUsed = 0;
     };
-    cairo_surface_t* rasterise(const ArtSource& art, double sx, double sy);
+    struct Job {
+        Key key;
+        std::shared_ptr<const ArtSource> art;
+        cairo_surface_t* surface = nullptr;  // the result; null when it failed
+    };
+    // Thread-safe: touches nothing of the cache.
+    static cairo_surface_t* rasterise(const ArtSource& art, double sx, double sy, std::string* why);
+    Entry& insert(Key key, cairo_surface_t* s);
+    void adoptFinished();
+    void waitFor(const Key& key);
+    void work();
+    static void clampScale(const ArtSource& art, double& sx, double& sy);
 
     std::unordered_map<Key, Entry, KeyHash> entries_;
+    // The worker and its queue; queued_ and finished_ are shared with it under mutex_.
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Job> queued_;
+    std::vector<Job> finished_;
+    std::unordered_set<Key, KeyHash> underWay_;  // queued, being made or finished but not taken in
+    bool stopping_ = false;
+    uint64_t drawnRasterisations_ = 0;
     std::unordered_set<std::string> broken_;  // art keys that failed, traced once
     size_t bytes_ = 0;
-    size_t budget_ = size_t(48) << 20;
+    size_t budget_ = size_t(16) << 20;
     uint64_t frame_ = 1;
     uint64_t rasterisations_ = 0;
 };

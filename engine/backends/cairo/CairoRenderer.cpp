@@ -1,8 +1,11 @@
 #include "engine/backends/cairo/CairoRenderer.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backends/cairo/PangoText.h"
 #include "engine/display/Art.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/TextField.h"
@@ -29,6 +32,17 @@ void setColor(cairo_t* cr, uint32_t rgb, double alpha) {
 }
 
 double clampAlpha(double a) { return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 0.0; }
+
+// Whether cairo can take the matrix. A matrix it refuses would put the whole context into an
+// error state and blank everything drawn after it in the frame, so such an object is skipped.
+bool drawable(const Matrix& m) {
+    constexpr double kMaxScale = 1e5, kMaxOffset = 1e8;
+    for (double v : {m.a, m.b, m.c, m.d})
+        if (!std::isfinite(v) || std::abs(v) > kMaxScale) return false;
+    if (!std::isfinite(m.tx) || !std::isfinite(m.ty) || std::abs(m.tx) > kMaxOffset || std::abs(m.ty) > kMaxOffset)
+        return false;
+    return std::abs(m.a * m.d - m.b * m.c) > 1e-12;
+}
 
 // Pixels per unit along the matrix's x and y axes.
 double scaleOfX(const Matrix& m) { return std::hypot(m.a, m.b); }
@@ -163,7 +177,7 @@ void CairoRenderer::drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& 
     double a = alpha * clampAlpha(o.alpha());
     if (a <= 0) return;
     Matrix m = parentToDevice * o.localMatrix();
-    if (!m.invertible()) return;  // squashed flat, or not a number
+    if (!drawable(m)) return;  // squashed flat, blown up or not a number: this object only
 
     int saved = 0;
     if (auto& mask = o.mask()) {
@@ -383,6 +397,39 @@ void CairoRenderer::drawText(cairo_t* cr, const TextField& tf, const Matrix& m, 
         cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
+}
+
+void CairoRenderer::prepare(const DisplayObject& tree) {
+    // The mapping of the last drawing, or the stage stretched to the output before any.
+    Matrix device = renders_ > 0 ? deviceFromStage_ : Matrix{width_ / 600.0, 0, 0, height_ / 400.0, 0, 0};
+    size_t bytes = 0;
+    prepareNode(tree, device, bytes);
+}
+
+void CairoRenderer::prepareNode(const DisplayObject& o, const Matrix& parentToDevice, size_t& bytes) {
+    if (o.isMask() || bytes > art_.budgetBytes() / 2) return;
+    Matrix m = parentToDevice * o.localMatrix();
+    if (!m.invertible()) return;
+    switch (o.kind()) {
+        case DisplayKind::Art:
+            if (auto art = dynamic_cast<const ArtObject*>(&o); art && art->source()) {
+                // The scale drawArt will ask for.
+                double dsx = scaleOfX(deviceFromStage_), dsy = scaleOfY(deviceFromStage_);
+                if (renders_ == 0) dsx = width_ / 600.0, dsy = height_ / 400.0;
+                bytes += art_.prepare(art->source(), dsx * artBucket(scaleOfX(m) / dsx),
+                                      dsy * artBucket(scaleOfY(m) / dsy));
+            }
+            break;
+        case DisplayKind::Button:
+            if (auto b = dynamic_cast<const SimpleButton*>(&o))
+                for (auto* s : {b->upState().get(), b->overState().get(), b->downState().get()})
+                    if (s) prepareNode(*s, m, bytes);
+            break;
+        default:
+            if (auto c = o.asContainer())
+                for (auto& ch : c->children()) prepareNode(*ch, m, bytes);
+            break;
+    }
 }
 
 bool writePng(cairo_surface_t* surface, const std::string& path) {

@@ -10,21 +10,19 @@
 // Opacity: a leaf multiplies it into its paint; a container (or shape) with opacity below one
 // that draws more than one thing is drawn into a group first, so overlapping children do not
 // show through each other.
-#include <cairo.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "engine/backends/cairo/ArtCache.h"
-#include "engine/backends/cairo/PangoText.h"
 #include "engine/display/Stage.h"
 
 namespace eng {
 
 class TextField;
 class ArtObject;
+class TextLayout;
 
 class CairoRenderer : public Renderer {
 public:
@@ -40,6 +38,12 @@ public:
     // Draws one object and its subtree as if its parent's space were the stage, with
     // deviceFromStage mapping stage units to the context's pixels. Nothing is cleared.
     void drawTree(cairo_t* cr, const DisplayObject& root, const Matrix& deviceFromStage);
+
+    // Starts rasterising, in the background, the art of a tree that is about to be shown, at
+    // the scales it will be drawn at as it stands (its parent taken to be unscaled on the
+    // stage), within half the raster cache's budget. Hidden parts count: they are what an
+    // intro fades in.
+    void prepare(const DisplayObject& tree) override;
 
     void setOutputSize(int width, int height);
     int outputWidth() const { return width_; }
@@ -63,6 +67,7 @@ private:
         double bitmapScaleX = 0, bitmapScaleY = 0;
         uint64_t lastUsed = 0;
     };
+    void prepareNode(const DisplayObject& o, const Matrix& parentToDevice, size_t& bytes);
     void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& parentToDevice, double alpha);
     void drawGraphics(cairo_t* cr, const Graphics& g, const Matrix& m, double alpha);
     void drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, double alpha);

@@ -5,9 +5,65 @@
 #include <algorithm>
 #include <mutex>
 
+// Type checks of curl's option macros are off: the calls go through the pointers below.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
+#include "engine/backends/desktop/LazyLibrary.h"
+
 namespace eng {
+
+namespace {
+
+// libcurl is opened at the first request: a game that never goes on the network maps none of
+// it, nor its many dependencies (TLS, compression, name lookup, directory protocols).
+struct CurlApi {
+#define DH_CURL_FUNCTIONS(X)                                                                             \
+    X(curl_global_init) X(curl_version_info) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_getinfo) \
+    X(curl_easy_cleanup) X(curl_easy_strerror) X(curl_multi_init) X(curl_multi_add_handle)               \
+    X(curl_multi_remove_handle) X(curl_multi_perform) X(curl_multi_info_read) X(curl_multi_cleanup)      \
+    X(curl_multi_strerror)
+#define DH_FIELD(f) decltype(&::f) f = nullptr;
+    DH_CURL_FUNCTIONS(DH_FIELD)
+#undef DH_FIELD
+    bool ok = false;
+};
+
+const CurlApi& curl() {
+    static LazyLibrary lib{"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"};
+    static CurlApi api = [] {
+        CurlApi a;
+        if (!lib.open("http")) return a;
+        bool all = true;
+#define DH_LOAD(f)                                                      \
+    a.f = reinterpret_cast<decltype(&::f)>(lib.symbol(#f));             \
+    if (!a.f) all = false;
+        DH_CURL_FUNCTIONS(DH_LOAD)
+#undef DH_LOAD
+        if (!all) trace("http", "the libcurl found lacks functions the HTTP client needs");
+        a.ok = all;
+        return a;
+    }();
+    return api;
+}
+
+}  // namespace
+
+// From here on, every curl call goes through the library opened at the first request.
+#define curl_global_init curl().curl_global_init
+#define curl_version_info curl().curl_version_info
+#define curl_easy_init curl().curl_easy_init
+#define curl_easy_setopt curl().curl_easy_setopt
+#define curl_easy_getinfo curl().curl_easy_getinfo
+#define curl_easy_cleanup curl().curl_easy_cleanup
+#define curl_easy_strerror curl().curl_easy_strerror
+#define curl_multi_init curl().curl_multi_init
+#define curl_multi_add_handle curl().curl_multi_add_handle
+#define curl_multi_remove_handle curl().curl_multi_remove_handle
+#define curl_multi_perform curl().curl_multi_perform
+#define curl_multi_info_read curl().curl_multi_info_read
+#define curl_multi_cleanup curl().curl_multi_cleanup
+#define curl_multi_strerror curl().curl_multi_strerror
 
 struct CurlHttpService::Transfer {
     std::shared_ptr<BasicHttpRequest> request;
@@ -22,7 +78,9 @@ namespace {
 
 CURLM* multiOf(void* p) { return static_cast<CURLM*>(p); }
 
-void initCurlOnce() {
+// Loads and initialises libcurl at the first request; answers whether it can be used.
+bool initCurlOnce() {
+    if (!curl().ok) return false;
     static std::once_flag once;
     std::call_once(once, [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) trace("http", "libcurl failed to initialise");
@@ -30,6 +88,7 @@ void initCurlOnce() {
         if (info && !(info->features & CURL_VERSION_ASYNCHDNS))
             trace("http", "libcurl ", info->version, " resolves names synchronously; a slow DNS server may stall frames");
     });
+    return true;
 }
 
 }  // namespace
@@ -45,11 +104,8 @@ std::size_t CurlHttpService::onBodyData(char* data, std::size_t size, std::size_
     return n;
 }
 
-CurlHttpService::CurlHttpService(HttpSettings settings) : settings_(settings) {
-    initCurlOnce();
-    multi_ = curl_multi_init();
-    if (!multi_) trace("http", "libcurl could not create a multi handle; every request will fail");
-}
+// Nothing of libcurl is touched until the first request (see get).
+CurlHttpService::CurlHttpService(HttpSettings settings) : settings_(settings) {}
 
 CurlHttpService::~CurlHttpService() {
     for (auto& t : transfers_) {
@@ -70,6 +126,11 @@ std::shared_ptr<HttpRequest> CurlHttpService::get(const std::string& url, HttpCo
         return request;
     };
     if (!isHttpUrl(url)) return refuse("refused: only http:// and https:// addresses are fetched");
+    if (!multi_ && !clientTried_) {
+        clientTried_ = true;
+        if (initCurlOnce()) multi_ = curl_multi_init();
+        if (!multi_) trace("http", "libcurl could not create a multi handle; every request will fail");
+    }
     if (!multi_) return refuse("no HTTP client available");
 
     auto t = std::make_unique<Transfer>();

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP GET through libcurl's multi interface, driven by poll() once per frame.
+// HTTP GET through libcurl's multi interface, driven by poll() once per frame. libcurl is
+// loaded and initialised at the first request, not before.
 //
 // get() only prepares a transfer and adds it to the multi handle; poll() lets
 // libcurl do whatever work is ready (curl_multi_perform, which never waits)
@@ -40,6 +41,7 @@ private:
     std::vector<std::unique_ptr<Transfer>> transfers_;
     std::vector<std::pair<std::shared_ptr<BasicHttpRequest>, std::string>> refused_;
     bool polling_ = false;
+    bool clientTried_ = false;  // libcurl is loaded and its multi handle made at the first request
 };
 
 }  // namespace eng

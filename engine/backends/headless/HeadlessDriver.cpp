@@ -26,6 +26,7 @@ HeadlessDriver::~HeadlessDriver() {
 void HeadlessDriver::frame() {
     clock_->advance(stage_->frameIntervalMs());
     stage_->frame();
+    stage_->drawIfChanged();
 }
 
 void HeadlessDriver::advanceFrames(int n) {

@@ -25,7 +25,8 @@ public:
     VirtualClock& clock() { return *clock_; }
     double nowMs() const { return clock_->nowMs(); }
 
-    // One frame: the clock moves by one frame time, then the frame runs.
+    // One frame: the clock moves by one frame time, then the frame runs and is drawn when
+    // something visible changed.
     void frame();
     void advanceFrames(int n);
     // Runs frames until at least ms milliseconds have passed.

@@ -1,7 +1,11 @@
 #include "engine/backends/headless/HeadlessRenderer.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <memory>
+
+#include "engine/backends/cairo/PangoText.h"
 
 namespace eng {
 

@@ -5,8 +5,6 @@
 // Headless runs measure text with the simple measurer unless they draw: a run that makes
 // pictures calls installPangoMeasurer() before building its text fields, so that the text
 // sizes the game lays out with are the sizes drawn.
-#include <cairo.h>
-
 #include <cstdint>
 #include <string>
 
@@ -21,6 +19,7 @@ public:
     // Draws the stage into the image; the stage calls it after every frame that changed
     // something visible once the renderer is set on it.
     void render(Stage& stage) override;
+    void prepare(const DisplayObject& tree) override { cairo_.prepare(tree); }
     // Writes the last drawing as PNG.
     bool writePng(const std::string& path) const;
     // Draws the stage now and writes it.

@@ -8,9 +8,59 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/backends/desktop/LazyLibrary.h"
 #include "engine/services/Trace.h"
 
 namespace eng {
+
+namespace {
+
+// SDL_mixer is opened when the device opens, at the first sound: a run without sound maps
+// none of it, nor its decoders (FLAC, MP3, Opus, MOD, MIDI, ...).
+struct MixerApi {
+#define DH_MIX_FUNCTIONS(X)                                                                                \
+    X(Mix_Init) X(Mix_OpenAudio) X(Mix_QuerySpec) X(Mix_AllocateChannels) X(Mix_CloseAudio)             \
+    X(Mix_LoadWAV) X(Mix_FreeChunk) X(Mix_PlayChannel) X(Mix_HaltChannel) X(Mix_Playing)       \
+    X(Mix_Volume)
+#define DH_FIELD(f) decltype(&::f) f = nullptr;
+    DH_MIX_FUNCTIONS(DH_FIELD)
+#undef DH_FIELD
+    bool ok = false;
+};
+
+const MixerApi& mixerApi() {
+    static LazyLibrary lib{"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
+    static MixerApi api = [] {
+        MixerApi a;
+        if (!lib.open("audio")) return a;
+        bool all = true;
+#define DH_LOAD(f)                                          \
+    a.f = reinterpret_cast<decltype(&::f)>(lib.symbol(#f)); \
+    if (!a.f) all = false;
+        DH_MIX_FUNCTIONS(DH_LOAD)
+#undef DH_LOAD
+        if (!all) trace("audio", "the SDL_mixer found lacks functions the sound needs");
+        a.ok = all;
+        return a;
+    }();
+    return api;
+}
+
+}  // namespace
+
+// From here on, every mixer call goes through the library opened with the device.
+// (Mix_GetError is SDL_GetError.)
+#define Mix_Init mixerApi().Mix_Init
+#define Mix_OpenAudio mixerApi().Mix_OpenAudio
+#define Mix_QuerySpec mixerApi().Mix_QuerySpec
+#define Mix_AllocateChannels mixerApi().Mix_AllocateChannels
+#define Mix_CloseAudio mixerApi().Mix_CloseAudio
+#define Mix_LoadWAV mixerApi().Mix_LoadWAV
+#define Mix_FreeChunk mixerApi().Mix_FreeChunk
+#define Mix_PlayChannel mixerApi().Mix_PlayChannel
+#define Mix_HaltChannel mixerApi().Mix_HaltChannel
+#define Mix_Playing mixerApi().Mix_Playing
+#define Mix_Volume mixerApi().Mix_Volume
 
 namespace {
 constexpr int kFrequency = 44100;
@@ -158,6 +208,10 @@ SdlAudioService::SdlAudioService(std::string contentDir)
 void SdlAudioService::openDevice() {
     if (deviceTried_) return;
     deviceTried_ = true;
+    if (!mixerApi().ok) {
+        trace("audio", "no sound mixer; sound stays silent");
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         trace("audio", "no audio device (", SDL_GetError(), "); sound stays silent");
         return;

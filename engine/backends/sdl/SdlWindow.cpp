@@ -1,12 +1,16 @@
 #include "engine/backends/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
+#include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
 
@@ -26,12 +30,42 @@ double wallMs() {
 
 }  // namespace
 
+bool parsePresentation(const std::string& name, Presentation& out) {
+    if (name == "auto") out = Presentation::Automatic;
+    else if (name == "software") out = Presentation::Software;
+    else if (name == "hardware") out = Presentation::Hardware;
+    else return false;
+    return true;
+}
+
+namespace {
+
+// Whether the machine has a GPU that a hardware renderer could draw with: a DRM render node.
+// Looking costs no library; asking GL would load the driver, which is what software avoids.
+bool hasRenderDevice() {
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
+// Pixel formats whose memory is cairo's ARGB32 (or its opaque twin) on this machine.
+bool sameAsCairo(uint32_t format) {
+    return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+}
+
+}  // namespace
+
 SdlWindow::SdlWindow() = default;
 
 SdlWindow::~SdlWindow() { close(); }
 
-bool SdlWindow::open(const std::string& title, int width, int height, bool vsync) {
+bool SdlWindow::open(const std::string& title, int width, int height, Presentation presentation, bool vsync) {
     close();
+    if (presentation == Presentation::Automatic)
+        presentation = hasRenderDevice() ? Presentation::Hardware : Presentation::Software;
+    // The window's surface is the window system's own memory, not a texture drawn through GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, presentation == Presentation::Software ? "0" : "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         trace("window", "no display: ", SDL_GetError());
         return false;
@@ -55,13 +89,20 @@ bool SdlWindow::open(const std::string& title, int width, int height, bool vsync
         close();
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!renderer_) {
-        trace("window", "cannot draw in the window: ", SDL_GetError());
-        close();
-        return false;
+    presentation_ = presentation;
+    if (presentation_ == Presentation::Software && !SDL_GetWindowSurface(window_)) {
+        trace("window", "the window has no surface of its own (", SDL_GetError(), "); presenting through SDL's renderer");
+        presentation_ = Presentation::Hardware;
     }
-    if (!ensureTexture()) {
+    if (presentation_ == Presentation::Hardware) {
+        renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        if (!renderer_) {
+            trace("window", "cannot draw in the window: ", SDL_GetError());
+            close();
+            return false;
+        }
+    }
+    if (!ensureTarget()) {
         close();
         return false;
     }
@@ -70,6 +111,7 @@ bool SdlWindow::open(const std::string& title, int width, int height, bool vsync
     if (cursor_) SDL_SetCursor(cursor_);
     quit_ = false;
     active_ = true;
+    shownSomething_ = false;
     return true;
 }
 
@@ -79,14 +121,32 @@ void SdlWindow::close() {
     lastStage_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) SDL_DestroyWindow(window_);  // its surface goes with it
     if (cursor_) SDL_FreeCursor(cursor_);
     cursor_ = nullptr;
-    texture_ = nullptr, renderer_ = nullptr, window_ = nullptr;
+    texture_ = nullptr, renderer_ = nullptr, window_ = nullptr, surface_ = nullptr;
     texW_ = texH_ = 0;
     drawn_ = false;
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoInit_ = false;
+}
+
+bool SdlWindow::ensureTarget() {
+    if (presentation_ == Presentation::Hardware) return ensureTexture();
+    // The surface is made again whenever the window's size changed.
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || s->w <= 0 || s->h <= 0) {
+        trace("window", "the window has no surface: ", SDL_GetError());
+        texW_ = texH_ = 0;
+        return false;
+    }
+    if (s != surface_ || s->w != texW_ || s->h != texH_) {
+        surface_ = s;
+        texW_ = s->w, texH_ = s->h;
+        surfaceFresh_ = true;
+        drawn_ = false;
+    }
+    return true;
 }
 
 bool SdlWindow::ensureTexture() {
@@ -110,8 +170,20 @@ bool SdlWindow::ensureTexture() {
 }
 
 void SdlWindow::render(Stage& stage) {
-    if (!window_ || !ensureTexture()) return;
+    if (!window_ || !ensureTarget()) return;
     lastStage_ = stage.weak_from_this();
+    if (presentation_ == Presentation::Software) {
+        // Cairo draws into a picture of its own, which is then set beside what the window
+        // shows: only what differs is copied and pushed.
+        cairo_.setOutputSize(texW_, texH_);
+        cairo_.render(stage);
+        noteShown(cairo_.surface());
+        bool whole = surfaceFresh_;
+        surfaceFresh_ = false;
+        drawn_ = true;
+        presentSoftware(whole);
+        return;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     bool done = false;
@@ -121,6 +193,7 @@ void SdlWindow::render(Stage& stage) {
                                                                  CAIRO_FORMAT_ARGB32, texW_, texH_, pitch);
         if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
             cairo_.renderTo(s, stage);
+            noteShown(s);
             done = true;
         }
         cairo_surface_destroy(s);
@@ -130,13 +203,73 @@ void SdlWindow::render(Stage& stage) {
         cairo_.setOutputSize(texW_, texH_);
         cairo_.render(stage);
         cairo_surface_t* s = cairo_.surface();
+        noteShown(s);
         SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
     }
     drawn_ = true;
     present();
 }
 
+void SdlWindow::noteShown(cairo_surface_t* s) {
+    if (shownSomething_) return;
+    // Until the first picture with something in it, look for a pixel that is not the background.
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s), w = cairo_image_surface_get_width(s);
+    uint32_t bg = *reinterpret_cast<const uint32_t*>(data);
+    for (int y = 0; y < cairo_image_surface_get_height(s) && !shownSomething_; ++y) {
+        auto row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] != bg) {
+                shownSomething_ = true;
+                break;
+            }
+    }
+}
+
+void SdlWindow::presentSoftware(bool whole) {
+    if (!surface_ || !drawn_) return;
+    cairo_surface_t* pic = cairo_.surface();
+    cairo_surface_flush(pic);
+    const uint8_t* src = cairo_image_surface_get_data(pic);
+    const int stride = cairo_image_surface_get_stride(pic);
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    if (sameAsCairo(surface_->format->format)) {
+        if (whole) {
+            for (int y = 0; y < texH_; ++y)
+                std::memcpy(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch,
+                            src + size_t(y) * stride, size_t(texW_) * 4);
+            rects_.assign(1, PixelRect{0, 0, texW_, texH_});
+            pushedPixels_ = long(texW_) * texH_;
+        } else {
+            pushedPixels_ = copyChangedPixels(src, stride, static_cast<uint8_t*>(surface_->pixels), surface_->pitch,
+                                              texW_, texH_, rects_);
+        }
+        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    } else {
+        // Another layout of pixels: SDL converts the whole picture.
+        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(src), texW_, texH_, 32, stride,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        if (from) {
+            SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(from, nullptr, surface_, nullptr);
+            SDL_FreeSurface(from);
+        }
+        rects_.assign(1, PixelRect{0, 0, texW_, texH_});
+        pushedPixels_ = long(texW_) * texH_;
+    }
+    if (rects_.empty()) return;
+    static_assert(sizeof(PixelRect) == sizeof(SDL_Rect), "the rectangles are handed to SDL as they are");
+    SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(rects_.data()), int(rects_.size()));
+}
+
 void SdlWindow::present() {
+    if (presentation_ == Presentation::Software) {
+        // The window was exposed: its whole surface is shown again.
+        if (surface_ && drawn_) SDL_UpdateWindowSurface(window_);
+        return;
+    }
     if (!renderer_ || !texture_ || !drawn_) return;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -196,6 +329,7 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             const SDL_TouchFingerEvent& f = ev.tfinger;
+            if (ev.type == SDL_FINGERDOWN) eng::services().app->noteTouch();
             if (ev.type == SDL_FINGERDOWN && finger_ < 0) finger_ = f.fingerId;
             if (f.fingerId != finger_) break;  // a second finger is ignored
             double x = std::clamp(double(f.x), 0.0, 1.0) * stage.stageWidth();
@@ -261,7 +395,7 @@ void SdlWindow::pumpEvents(Stage& stage) {
     if (resized_) {
         resized_ = false;
         // A new size needs a new picture at once, whatever the frame rate.
-        if (ensureTexture() && texW_ > 0) render(stage);
+        if (ensureTarget() && texW_ > 0) render(stage);
     }
 }
 
@@ -283,6 +417,7 @@ void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing) {
         double now = wallMs();
         if (now >= due) {
             stage.frame();
+            stage.drawIfChanged();
             double next = stage.frameIntervalMs();  // the frame may have changed the rate
             due = now - due > next ? now + next : due + next;
             continue;

@@ -1,8 +1,14 @@
 #pragma once
-// The game's window with SDL2: the stage drawn in software (CairoRenderer) straight into a
-// streaming texture the size of the window's drawable and presented with SDL's renderer; the
-// stage is stretched to the window exactly, and pointer input is mapped back through the exact
-// inverse of that stretch.
+// The game's window with SDL2: the stage drawn in software (CairoRenderer) and stretched to
+// the window exactly; pointer input is mapped back through the exact inverse of that stretch.
+//
+// Presenting the picture, chosen when the window opens:
+//   - software: the picture goes into the window's own surface, without GL. Only the pixels
+//     that changed since the last frame are copied there, and only the rectangles holding them
+//     are pushed to the display.
+//   - hardware: the picture goes into a streaming texture shown by SDL's accelerated renderer.
+//   - automatic: hardware where the machine has a GPU render device, else software. Where the
+//     window system gives no surface of its own, software falls back on SDL's renderer.
 //
 // Input: the mouse's left button and the first finger on a touch screen are the pointer;
 // Escape and the Android Back key are Key::Back, whose default action (unless a listener
@@ -17,16 +23,24 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
 #include "engine/backends/cairo/CairoRenderer.h"
+#include "engine/backends/sdl/FrameDiff.h"
 #include "engine/display/Stage.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Cursor;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace eng {
+
+enum class Presentation { Automatic, Software, Hardware };
+// "auto", "software" or "hardware"; false for anything else.
+bool parsePresentation(const std::string& name, Presentation& out);
 
 class SdlWindow : public Renderer {
 public:
@@ -37,12 +51,22 @@ public:
 
     // Opens a resizable window. Answers false, with a trace saying why, when there is no
     // display or the window cannot be made.
-    bool open(const std::string& title, int width = 1200, int height = 800, bool vsync = false);
+    bool open(const std::string& title, int width = 1200, int height = 800,
+              Presentation presentation = Presentation::Automatic, bool vsync = false);
+    // How the picture is presented now (never Automatic once open).
+    Presentation presentation() const { return presentation_; }
     bool isOpen() const { return window_ != nullptr; }
     void close();
 
-    // Draws the stage and presents it (the stage calls it when something visible changed).
+    // Draws the stage and presents it (the frame loop calls it when something visible changed).
     void render(Stage& stage) override;
+    // Gets a tree's art ready before it is shown.
+    void prepare(const DisplayObject& tree) override { cairo_.prepare(tree); }
+    // Whether a picture with something other than the background colour has been presented.
+    bool shownSomething() const { return shownSomething_; }
+    // Pixels and rectangles pushed to the display by the last presentation (software).
+    long lastPushedPixels() const { return pushedPixels_; }
+    const std::vector<PixelRect>& lastPushedRects() const { return rects_; }
 
     // The frame loop: input, then a frame whenever one is due, until the window is closed,
     // Back's default action or quit() ends it, or keepGoing answers false. When the frame
@@ -72,10 +96,19 @@ private:
     void flushMove(Stage& stage);
     void pointer(Stage& stage, PointerAction a, double x, double y);
     void setActive(Stage& stage, bool active);
+    bool ensureTarget();
     bool ensureTexture();
     void present();
+    void presentSoftware(bool whole);
+    void noteShown(cairo_surface_t* picture);
 
+    Presentation presentation_ = Presentation::Software;
     SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the window's own surface (software)
+    bool surfaceFresh_ = false;       // its pixels are not yet the picture
+    std::vector<PixelRect> rects_;
+    long pushedPixels_ = 0;
+    bool shownSomething_ = false;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;

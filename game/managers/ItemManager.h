@@ -1,0 +1,117 @@
+#pragma once
+// The player's inventory and the item bar: the item button in the bottom-left corner, the
+// restart button in the bottom-right corner, the background that opens behind the open bar,
+// and the overlay over it. Also the questions for combining, burning, dropping and
+// restarting, the combination rule, and the scene switch that waits for the bar to close.
+//
+// The bar is Closed, Opening, Open or Closing. A pick-up while it opens is presented when it
+// is open; one while it closes opens the bar again once it has closed (unless a switch waits).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/ClipLibrary.h"
+#include "engine/display/MovieClip.h"
+#include "engine/display/SimpleButton.h"
+#include "game/Scene.h"
+#include "game/utils/Singleton.h"
+
+namespace game {
+
+class Navigation;
+class ConfirmPanel;
+
+class ItemManager : public Singleton<ItemManager> {
+public:
+    ~ItemManager();
+
+    // Index 0 is the item added last.
+    std::vector<std::string> itemList;
+    std::vector<std::string> savedItemList;
+    std::string newItemId;
+    bool isItemExpanded = false;
+    ScenePtr nextScene;
+    std::string quitSceneId, inSceneId;
+
+    void initStage(eng::DisplayObjectContainer* itemStage);
+    void create();
+    void remove();
+    void lock();
+    void unlock();
+
+    // Adds an item at the front and presents it; false (and "item_exist") when already held.
+    bool newItem(const std::string& key);
+    void removeItem(const std::string& key);
+    bool hasItem(const std::string& key) const;
+    bool checkItemExist(const std::string& key) const { return hasItem(key); }
+
+    void combineItems(const std::string& selected, const std::string& partner);
+    void burnItem(const std::string& key);
+    void abandonItem(const std::string& key);
+    void idleNavigation(bool idle);
+
+    void expand();
+    void fold();
+    void quit() { fold(); }
+    // Closes the bar, then switches. Answers false when a switch already waits: the first
+    // request stands.
+    bool quitToScene(ScenePtr scene, const std::string& outId = {}, const std::string& inId = {});
+
+    void saveItem();
+    void loadItem();
+    void clear();
+
+    // The item rules: what "use" and "open" do, and what a confirmed burn does. They are
+    // plugged in by the rules; without them the overlay only says the item can't be used.
+    std::function<void(const std::string&)> useItemRule;
+    std::function<void(const std::string&)> burnItemRule;
+    void useItem(const std::string& key);
+
+    // The combination rule, run when the player confirms a mix.
+    void combine(const std::string& a, const std::string& b);
+    // The key two items combine into: their sorted keys joined with "_", or with "^" when
+    // no icon exists for that (a mixture). Empty when their types do not match.
+    static std::string combinedKey(const std::string& a, const std::string& b,
+                                   const eng::ClipLibrary* icons = nullptr);
+
+    enum class BarState { Closed, Opening, Open, Closing };
+    BarState barState() const { return state_; }
+    bool switchWaiting() const { return nextScene != nullptr; }
+    eng::DisplayObjectContainer* itemStage() const { return itemStage_; }
+    eng::DisplayObjectContainer* itemClip() const { return itemClip_.get(); }
+    eng::MovieClip* itemButton() const { return itemButton_.get(); }
+    eng::DisplayObject* restartButton() const { return restartButton_.get(); }
+    eng::MovieClip* background() const { return background_.get(); }
+    Navigation* navigation() const { return navigation_.get(); }
+
+private:
+    ItemManager() = default;
+    friend class Singleton<ItemManager>;
+    friend struct std::default_delete<ItemManager>;
+    void buildButtons();
+    void itemButtonTapped();
+    void openingFinished();
+    void closingFinished();
+    void createNavigation();
+    void removeNavigation();
+    void ask(const std::string& text, std::function<void()> action, bool resume);
+    void restartTapped();
+    void restart();
+    void setSceneInput(bool on);
+
+    eng::DisplayObjectContainer* itemStage_ = nullptr;
+    std::weak_ptr<eng::DisplayObject> stageKeep_;
+    std::shared_ptr<eng::Sprite> itemClip_;
+    eng::MovieClipPtr itemButton_;
+    std::shared_ptr<eng::DisplayObject> restartButton_;
+    eng::MovieClipPtr background_;
+    std::shared_ptr<Navigation> navigation_;
+    BarState state_ = BarState::Closed;
+    bool expandAfterClose_ = false;
+    std::weak_ptr<Scene> lockedScene_;
+    eng::ScopedConnection clipAdded_, clipRemoved_, buttonTap_, restartTap_, bgIntro_, bgOutro_, naviOut_;
+    eng::Connections panels_;
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House02: The entrance hall behind the house door: the washroom door and the ways to House03 and House06.
+// Its ways out are the rows of "House02" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House02 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House02";
+    explicit House02(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

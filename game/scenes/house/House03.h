@@ -1,0 +1,14 @@
+#pragma once
+// House03: The room with the front door (out to House11) and door 0 (to House04).
+// Its ways out are the rows of "House03" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House03 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House03";
+    explicit House03(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

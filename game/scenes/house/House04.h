@@ -1,0 +1,14 @@
+#pragma once
+// House04: The room behind door 0: a figure until the dog is released, and key1 on view.
+// Its ways out are the rows of "House04" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House04 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House04";
+    explicit House04(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

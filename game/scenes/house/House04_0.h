@@ -1,0 +1,14 @@
+#pragma once
+// House04_0: Key1 up close; entered and left by id 2 only.
+// Its ways out are the rows of "House04_0" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House04_0 final : public HouseCloseUp {
+public:
+    static constexpr const char* kName = "House04_0";
+    explicit House04_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House05: The washroom off the entrance hall, with the lighter.
+// Its ways out are the rows of "House05" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House05 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House05";
+    explicit House05(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House07: A passage with door 3 (to House19) and door 2 (to the kitchen room House16).
+// Its ways out are the rows of "House07" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House07 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House07";
+    explicit House07(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House08: A passage with the door of the upstairs washroom; key3 on view once the dog is down.
+// Its ways out are the rows of "House08" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House08 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House08";
+    explicit House08(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

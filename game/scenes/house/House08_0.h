@@ -1,0 +1,14 @@
+#pragma once
+// House08_0: Key3 up close.
+// Its ways out are the rows of "House08_0" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House08_0 final : public HouseCloseUp {
+public:
+    static constexpr const char* kName = "House08_0";
+    explicit House08_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House10: A passage with door 6 (to House29) and a second door that never opens.
+// Its ways out are the rows of "House10" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House10 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House10";
+    explicit House10(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

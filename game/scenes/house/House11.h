@@ -1,0 +1,14 @@
+#pragma once
+// House11: Outside in front of the front door; the stone man lies here once the dog is out.
+// Its ways out are the rows of "House11" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House11 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House11";
+    explicit House11(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House12: Outside by the tree with the paper plane.
+// Its ways out are the rows of "House12" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House12 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House12";
+    explicit House12(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

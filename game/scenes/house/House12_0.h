@@ -1,0 +1,14 @@
+#pragma once
+// House12_0: The paper plane high in the tree.
+// Its ways out are the rows of "House12_0" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House12_0 final : public HouseCloseUp {
+public:
+    static constexpr const char* kName = "House12_0";
+    explicit House12_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

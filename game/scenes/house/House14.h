@@ -1,0 +1,14 @@
+#pragma once
+// House14: Behind door 1: the telephone, the silver key and the silver door; the player wakes here after the attack.
+// Its ways out are the rows of "House14" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House14 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House14";
+    explicit House14(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

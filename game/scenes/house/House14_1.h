@@ -1,0 +1,14 @@
+#pragma once
+// House14_1: The silver key.
+// Its ways out are the rows of "House14_1" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House14_1 final : public HouseCloseUp {
+public:
+    static constexpr const char* kName = "House14_1";
+    explicit House14_1(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House15: Behind the silver door, with key2.
+// Its ways out are the rows of "House15" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House15 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House15";
+    explicit House15(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

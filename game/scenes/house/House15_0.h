@@ -1,0 +1,14 @@
+#pragma once
+// House15_0: Key2 up close.
+// Its ways out are the rows of "House15_0" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House15_0 final : public HouseCloseUp {
+public:
+    static constexpr const char* kName = "House15_0";
+    explicit House15_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

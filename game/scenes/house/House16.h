@@ -1,0 +1,14 @@
+#pragma once
+// House16: The kitchen room with door 2 (to House07) and its lock.
+// Its ways out are the rows of "House16" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House16 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House16";
+    explicit House16(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

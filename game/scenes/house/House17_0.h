@@ -1,0 +1,14 @@
+#pragma once
+// House17_0: The wine and the plate.
+// Its ways out are the rows of "House17_0" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House17_0 final : public HouseCloseUp {
+public:
+    static constexpr const char* kName = "House17_0";
+    explicit House17_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House19: Behind door 3: the cup and the way to House20.
+// Its ways out are the rows of "House19" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House19 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House19";
+    explicit House19(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

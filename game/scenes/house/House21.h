@@ -1,0 +1,14 @@
+#pragma once
+// House21: A view beyond House20 with nothing to take.
+// Its ways out are the rows of "House21" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House21 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House21";
+    explicit House21(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House22: The upstairs washroom, with key0.
+// Its ways out are the rows of "House22" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House22 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House22";
+    explicit House22(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House22_0: Key0 up close.
+// Its ways out are the rows of "House22_0" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House22_0 final : public HouseCloseUp {
+public:
+    static constexpr const char* kName = "House22_0";
+    explicit House22_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House23: Behind door 5, with the telephone wire.
+// Its ways out are the rows of "House23" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House23 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House23";
+    explicit House23(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House24: Behind door 4, with the diary; ways to House25 and House27.
+// Its ways out are the rows of "House24" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House24 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House24";
+    explicit House24(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House26: The room with key5.
+// Its ways out are the rows of "House26" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House26 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House26";
+    explicit House26(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House28: The room with key6 on view.
+// Its ways out are the rows of "House28" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House28 final : public HouseMainRoom {
+public:
+    static constexpr const char* kName = "House28";
+    explicit House28(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,14 @@
+#pragma once
+// House28_0: Key6 up close.
+// Its ways out are the rows of "House28_0" in HouseExits.cpp.
+#include "game/scenes/house/HouseRoom.h"
+
+namespace game {
+
+class House28_0 final : public HouseCloseUp {
+public:
+    static constexpr const char* kName = "House28_0";
+    explicit House28_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+};
+
+}  // namespace game

@@ -1,0 +1,37 @@
+// The one list of which singleton is reset when.
+#include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
+#include "game/managers/SceneManager.h"
+#include "game/managers/TextContentManager.h"
+#include "game/managers/VoiceManager.h"
+#include "game/utils/Singleton.h"
+#include "game/utils/SoundManager.h"
+
+namespace game {
+
+namespace {
+struct Entry {
+    void (*reset)();
+    bool perGame;  // reset at every start-up of the game, not only from nothing
+};
+// In the order they are dropped: the scenes before the record they write into.
+const Entry kSingletons[] = {
+    {&SceneManager::reset, true},
+    {&TextContentManager::reset, false},
+    {&SoundManager::reset, false},
+    {&VoiceManager::reset, true},
+    {&ItemManager::reset, true},
+    {&GameStatus::reset, true},
+};
+}  // namespace
+
+void resetGameSingletons() {
+    for (auto& e : kSingletons)
+        if (e.perGame) e.reset();
+}
+
+void resetAllSingletons() {
+    for (auto& e : kSingletons) e.reset();
+}
+
+}  // namespace game

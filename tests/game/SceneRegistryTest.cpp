@@ -1,0 +1,55 @@
+// Every registered scene, built by its name and brought on the stage by each entrance the
+// house sends into it, asks for nothing its clip lacks.
+#include <gtest/gtest.h>
+
+#include "HouseHarness.h"
+
+namespace {
+
+TEST(SceneRegistry, EveryRegisteredSceneBuildsAndEntersWithoutAMissingChildOrLabel) {
+    house::House h;
+    std::map<std::string, std::set<std::string>> entrances;  // scene -> the intro ids it is entered by
+    for (auto& r : house::exitTable()) entrances["scenes.house::" + r.to].insert(r.in);
+    entrances["scenes.house::House01"].insert("");  // a new game
+    auto& registry = game::SceneRegistry::getInstance();
+    ASSERT_EQ(registry.names().size(), 47u);  // the loader and the 46 rooms
+    for (auto& name : registry.names()) {
+        SCOPED_TRACE(name);
+        auto ids = entrances.count(name) ? entrances[name] : std::set<std::string>{""};
+        for (auto& in : ids) {
+            house::TraceCapture traces;
+            auto scene = registry.create(name, "");
+            ASSERT_TRUE(scene);
+            EXPECT_EQ(scene->qualifiedName(), name);
+            ASSERT_TRUE(h.manager().switchDirect(scene, "", in));
+            h.driver.runUntilIdle();
+            EXPECT_TRUE(scene->stage());
+            EXPECT_TRUE(scene->mouseChildren()) << "not at rest after intro \"" << in << "\"";
+            std::string missing;
+            for (auto& l : traces.lines)
+                if (l.find("[scene]") != std::string::npos || l.find("[clip]") != std::string::npos ||
+                    l.find("[content]") != std::string::npos)
+                    missing += l + "\n";
+            EXPECT_TRUE(missing.empty()) << "entered by \"" << in << "\":\n" << missing;
+        }
+    }
+    EXPECT_FALSE(registry.create("scenes.house::House33"));
+}
+
+// A restart leaves a room by the empty outro id, which no room clip has: frame 17 must lie in
+// the first outro of every room clip, whether shipped or standing in.
+TEST(SceneRegistry, FrameSeventeenOfEveryRoomClipLiesInItsFirstOutro) {
+    house::loadRoomStandIns();
+    for (auto& [room, layout] : house::roomLayouts()) {
+        auto clip = eng::ClipLibrary::shared().createClip("Asset" + room);
+        std::string label, firstOutro;
+        int firstOutroFrame = 1 << 30;
+        for (auto& [name, frame] : clip->labels()) {
+            if (frame <= 17) label = name;
+            if (name.rfind("OUTRO", 0) == 0 && frame < firstOutroFrame) firstOutro = name, firstOutroFrame = frame;
+        }
+        EXPECT_EQ(label, firstOutro) << room;
+    }
+}
+
+}  // namespace
