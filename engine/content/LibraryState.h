@@ -1,0 +1,73 @@
+#pragma once
+// The clip library's loading state, shared by the files that read, index and build clip files.
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/content/ClipLibrary.h"
+#include "engine/content/SvgDocument.h"
+
+namespace eng {
+
+namespace clipfile {
+
+struct SourceFile {
+    std::string rel;  // "clips/AssetHouse12.xml"
+    std::string text;
+    std::vector<size_t> lineStarts;
+    pugi::xml_document doc;
+
+    void index() {
+        lineStarts.assign(1, 0);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') lineStarts.push_back(i + 1);
+    }
+    int lineOf(ptrdiff_t offset) const {
+        if (offset < 0) return 0;
+        auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), size_t(offset));
+        return int(it - lineStarts.begin());
+    }
+};
+
+struct ArtFile {
+    std::string path;  // under art/
+    bool ok = false;
+    std::shared_ptr<SvgDocument> doc;
+};
+
+using Defs = std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>>;
+
+}  // namespace clipfile
+
+struct ClipLibrary::Impl {
+    struct Pending {
+        std::shared_ptr<clipfile::SourceFile> src;
+        pugi::xml_node node;
+        enum State { Unbuilt, Building, Built } state = Unbuilt;
+    };
+    std::filesystem::path root;
+    std::map<std::string, Pending, std::less<>> pending;
+    std::map<std::string, clipfile::ArtFile, std::less<>> artFiles;                      // by full path
+    std::map<std::string, std::shared_ptr<const ArtSource>, std::less<>> arts;  // by path and origin
+    // Inline definitions whose art is an element: where their placement puts them by default.
+    std::map<const SymbolDef*, Point> places;
+};
+
+namespace clipfile {
+
+// Reads a clip file and lists its top-level definitions for building. Answers false when the
+// file cannot be used at all.
+bool indexFile(const std::shared_ptr<SourceFile>& src, ClipLibrary::Impl& impl, const Defs& defs,
+               std::vector<ContentProblem>& problems);
+// Builds every definition still waiting.
+void buildAll(ClipLibrary::Impl& impl, Defs& defs, std::vector<ContentProblem>& problems);
+
+}  // namespace clipfile
+
+}  // namespace eng
