@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <fstream>
 #include <sstream>
 
 #include "engine/content/AttributeValues.h"
@@ -136,78 +135,51 @@ private:
     };
 
     // The file part of an art path, loaded once.
-    const ArtFile* artFile(SourceFile& src, pugi::xml_node at, const std::string& p) {
-        if (p.empty() || p.front() == '/' || p.find("..") != std::string::npos || p.find('\\') != std::string::npos) {
-            problem(&src, at, "art \"" + p + "\" must be a path under art/");
-            return nullptr;
-        }
-        std::filesystem::path full = impl_.root / "art" / p;
-        auto fit = impl_.artFiles.find(full.generic_string());
-        if (fit == impl_.artFiles.end()) {
-            ArtFile f;
-            std::ifstream in(full, std::ios::binary);
-            if (!in) {
-                problem(&src, at, "art \"" + p + "\" not found under art/");
-            } else {
-                std::ostringstream ss;
-                ss << in.rdbuf();
-                std::string why;
-                f.doc = SvgDocument::parse(ss.str(), &why);
-                if (f.doc) f.ok = true;
-                else problem(&src, at, "art \"" + p + "\" cannot be used: " + why);
-            }
-            f.path = p;
-            fit = impl_.artFiles.emplace(full.generic_string(), std::move(f)).first;
-        }
-        return fit->second.ok ? &fit->second : nullptr;
-    }
-
-    // Splits "area/file.svg#id" into its file and its element id (empty for the whole file).
-    static std::pair<std::string, std::string> splitArt(std::string_view path) {
-        std::string p(trim(path));
-        auto hash = p.find('#');
-        if (hash == std::string::npos) return {p, {}};
-        return {p.substr(0, hash), p.substr(hash + 1)};
+    const SvgDocument* artFile(SourceFile& src, pugi::xml_node at, const std::string& p) {
+        std::string why;
+        const SvgDocument* doc = impl_.art.document(p, &why);
+        if (!doc && !why.empty()) problem(&src, at, why);
+        return doc;
     }
 
     // The box of an element named by "#id" (in the SVG `ownerArt` names) or "file.svg#id".
     std::optional<Rect> elementBox(SourceFile& src, pugi::xml_node at, const char* attr, std::string_view ownerArt) {
         std::string_view ref = trim(node_value(at, attr));
-        auto [file, id] = splitArt(ref);
+        auto [file, id] = splitArtPath(ref);
         if (id.empty()) {
             problem(&src, at, std::string(attr) + "=\"" + std::string(ref) + "\" names no element (\"#id\" or \"file.svg#id\")");
             return std::nullopt;
         }
-        if (file.empty()) file = splitArt(ownerArt).first;
+        if (file.empty()) file = splitArtPath(ownerArt).first;
         if (file.empty()) {
             problem(&src, at, std::string(attr) + "=\"" + std::string(ref) + "\": the clip has no art= whose element it could be");
             return std::nullopt;
         }
-        const ArtFile* f = artFile(src, at, file);
+        const SvgDocument* f = artFile(src, at, file);
         if (!f) return std::nullopt;
-        if (!f->doc->has(id)) {
+        if (!f->has(id)) {
             problem(&src, at, "art \"" + file + "\" has no element with id \"" + id + "\"");
             return std::nullopt;
         }
-        auto b = f->doc->box(id);
+        auto b = f->box(id);
         if (!b) problem(&src, at, "element \"" + id + "\" of \"" + file + "\" draws nothing, so it has no box");
         return b;
     }
     static std::string_view node_value(pugi::xml_node n, const char* attr) { return n.attribute(attr).value(); }
 
     ArtRef artSource(SourceFile& src, pugi::xml_node at, std::string_view path, std::string_view originText) {
-        auto [p, id] = splitArt(path);
-        const ArtFile* f = artFile(src, at, p);
+        auto [p, id] = splitArtPath(path);
+        const SvgDocument* f = artFile(src, at, p);
         if (!f) return {};
-        SvgInfo size = f->doc->size();
+        SvgInfo size = f->size();
         Rect box{0, 0, size.width, size.height};
         std::string svg;
         if (!id.empty()) {
-            if (!f->doc->has(id)) {
+            if (!f->has(id)) {
                 problem(&src, at, "art \"" + p + "\" has no element with id \"" + id + "\"");
                 return {};
             }
-            auto frag = f->doc->fragment(id);
+            auto frag = f->fragment(id);
             if (!frag) {
                 problem(&src, at, "element \"" + id + "\" of \"" + p + "\" draws nothing");
                 return {};
@@ -231,14 +203,15 @@ private:
             k << key << "#origin=" << origin.x << "," << origin.y;
             key = k.str();
         }
-        if (auto it = impl_.arts.find(key); it != impl_.arts.end()) return {it->second, place};
-        auto a = std::make_shared<ArtSource>();
-        a->key = key;
-        a->svg = id.empty() ? f->doc->text() : std::move(svg);
-        a->width = box.width;
-        a->height = box.height;
-        a->origin = origin;
-        impl_.arts[key] = a;
+        auto a = impl_.art.source(key, [&] {
+            auto made = std::make_shared<ArtSource>();
+            made->key = key;
+            made->svg = id.empty() ? f->text() : std::move(svg);
+            made->width = box.width;
+            made->height = box.height;
+            made->origin = origin;
+            return made;
+        });
         return {a, place};
     }
 

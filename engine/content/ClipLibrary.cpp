@@ -1,16 +1,10 @@
 #include "engine/content/ClipLibrary.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/content/LibraryState.h"
+#include "engine/services/Services.h"
 #include "engine/services/Trace.h"
-
-#ifndef DH_CONTENT_DIR
-#define DH_CONTENT_DIR "content"
-#endif
 
 namespace eng {
 
@@ -26,52 +20,75 @@ void ClipLibrary::clear() {
     impl_ = std::make_unique<Impl>();
 }
 
-bool ClipLibrary::loadDirectory(const std::filesystem::path& root) {
+namespace {
+
+// Every clip file under `folder`, depth first, each folder in name order.
+void listClipFiles(const Files& files, const std::string& folder, std::vector<std::string>& out,
+                   std::vector<ContentProblem>& problems, int depth = 0) {
+    FolderListing l = files.list(folder);
+    if (!l.ok()) {
+        problems.push_back({folder, 0, l.why});
+        return;
+    }
+    for (auto& e : l.entries) {
+        std::string path = joinContentPath(folder, e.name);
+        if (e.folder) {
+            // Deeper than any content is laid out; a link back to a parent would never end.
+            if (depth < 16) listClipFiles(files, path, out, problems, depth + 1);
+            else problems.push_back({path, 0, "folders nested too deep; skipped"});
+        } else if (path.size() > 4 && path.compare(path.size() - 4, 4, ".xml") == 0) {
+            out.push_back(std::move(path));
+        }
+    }
+}
+
+}  // namespace
+
+bool ClipLibrary::load(std::shared_ptr<const Files> files) {
     size_t before = problems_.size();
-    impl_->root = root;
-    std::error_code ec;
-    std::filesystem::path clips = root / "clips";
-    if (!std::filesystem::is_directory(clips, ec)) {
-        ContentProblem p{(root / "clips").generic_string(), 0, "no clips folder"};
+    if (!files) files = std::make_shared<NoFiles>();
+    impl_->art.setFiles(files);
+    std::vector<std::string> paths;
+    std::vector<ContentProblem> found;
+    listClipFiles(*files, "clips", paths, found);
+    for (auto& p : found) {
         trace("content", p.where(), ": ", p.message);
         problems_.push_back(std::move(p));
-        return false;
     }
-    std::vector<std::filesystem::path> files;
-    for (auto it = std::filesystem::recursive_directory_iterator(clips, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".xml") files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    for (auto& f : files) {
-        auto src = std::make_shared<SourceFile>();
-        src->rel = std::filesystem::relative(f, root, ec).generic_string();
-        if (ec || src->rel.empty()) src->rel = f.filename().generic_string();
-        std::ifstream in(f, std::ios::binary);
-        if (!in) {
-            ContentProblem p{src->rel, 0, "cannot be read; file skipped"};
+    for (auto& path : paths) {
+        FileData data = files->read(path);
+        if (!data.ok()) {
+            ContentProblem p{path, 0, data.why + "; file skipped"};
             trace("content", p.where(), ": ", p.message);
             problems_.push_back(std::move(p));
             continue;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        src->text = ss.str();
+        auto src = std::make_shared<SourceFile>();
+        src->rel = path;
+        src->text = std::move(data.bytes);
         indexFile(src, *impl_, defs_, problems_);
     }
     clipfile::buildAll(*impl_, defs_, problems_);
     return problems_.size() == before;
 }
 
-bool ClipLibrary::loadText(std::string_view text, const std::string& file, const std::filesystem::path& root) {
+bool ClipLibrary::loadDirectory(const std::filesystem::path& root) {
+    return load(services().files->openFolder(root.string()));
+}
+
+bool ClipLibrary::loadText(std::string_view text, const std::string& file, std::shared_ptr<const Files> files) {
     size_t before = problems_.size();
-    impl_->root = root;
+    impl_->art.setFiles(files ? std::move(files) : std::make_shared<NoFiles>());
     auto src = std::make_shared<SourceFile>();
     src->rel = file;
     src->text = std::string(text);
     indexFile(src, *impl_, defs_, problems_);
     clipfile::buildAll(*impl_, defs_, problems_);
     return problems_.size() == before;
+}
+
+bool ClipLibrary::loadText(std::string_view text, const std::string& file, const std::filesystem::path& root) {
+    return loadText(text, file, services().files->openFolder(root.string()));
 }
 
 bool ClipLibrary::has(std::string_view name) const { return defs_.find(name) != defs_.end(); }
@@ -116,29 +133,20 @@ MovieClipPtr ClipLibrary::createClip(std::string_view name) const {
     return o ? o : std::make_shared<MovieClip>();
 }
 
-std::vector<std::string> ClipLibrary::artPaths() const {
-    std::vector<std::string> out;
-    for (auto& [full, f] : impl_->artFiles) out.push_back(f.path);
-    std::sort(out.begin(), out.end());
-    return out;
-}
+std::vector<std::string> ClipLibrary::artPaths() const { return impl_->art.paths(); }
 
-std::shared_ptr<const ArtSource> ClipLibrary::art(std::string_view path) const {
-    auto it = impl_->arts.find(path);
-    return it == impl_->arts.end() ? nullptr : it->second;
-}
+std::shared_ptr<const ArtSource> ClipLibrary::art(std::string_view path) const { return impl_->art.find(path); }
 
-std::filesystem::path ClipLibrary::contentDirectory() {
-    if (const char* env = std::getenv("DH_CONTENT_DIR"); env && *env) return env;
-    return DH_CONTENT_DIR;
-}
+std::filesystem::path ClipLibrary::contentDirectory() { return services().files->root(); }
 
 ClipLibrary& ClipLibrary::shared() {
     static ClipLibrary* lib = [] {
         auto* l = new ClipLibrary();  // lives as long as the process: clips may outlive statics
-        std::filesystem::path dir = contentDirectory();
-        if (!l->loadDirectory(dir))
-            trace("content", "the content in ", dir.generic_string(), " loaded with ", l->problems().size(), " problem(s)");
+        auto files = services().files;
+        if (!l->load(files)) {
+            std::string where = files->root().empty() ? std::string("the content files") : files->root();
+            trace("content", "the content in ", where, " loaded with ", l->problems().size(), " problem(s)");
+        }
         return l;
     }();
     return *lib;

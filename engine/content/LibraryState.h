@@ -2,7 +2,6 @@
 // The clip library's loading state, shared by the files that read, index and build clip files.
 #include <algorithm>
 #include <cstddef>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +10,8 @@
 #include <pugixml.hpp>
 
 #include "engine/content/ClipLibrary.h"
-#include "engine/content/SvgDocument.h"
+#include "engine/content/ArtStore.h"
+#include "engine/services/Files.h"
 
 namespace eng {
 
@@ -35,11 +35,6 @@ struct SourceFile {
     }
 };
 
-struct ArtFile {
-    std::string path;  // under art/
-    bool ok = false;
-    std::shared_ptr<SvgDocument> doc;
-};
 
 using Defs = std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>>;
 
@@ -51,10 +46,8 @@ struct ClipLibrary::Impl {
         pugi::xml_node node;
         enum State { Unbuilt, Building, Built } state = Unbuilt;
     };
-    std::filesystem::path root;
     std::map<std::string, Pending, std::less<>> pending;
-    std::map<std::string, clipfile::ArtFile, std::less<>> artFiles;                      // by full path
-    std::map<std::string, std::shared_ptr<const ArtSource>, std::less<>> arts;  // by path and origin
+    clipfile::ArtStore art;  // and the files everything is read from
     // Inline definitions whose art is an element: where their placement puts them by default.
     std::map<const SymbolDef*, Point> places;
 };

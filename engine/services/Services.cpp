@@ -53,6 +53,7 @@ void fill(Services& s) {
     if (!s.http) s.http = std::make_shared<NoHttp>();
     if (!s.urls) s.urls = std::make_shared<NoBrowser>();
     if (!s.app) s.app = std::make_shared<Application>();
+    if (!s.files) s.files = std::make_shared<NoFiles>();
 }
 
 Services& slot() {
