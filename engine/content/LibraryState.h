@@ -1,5 +1,12 @@
 #pragma once
 // The clip library's loading state, shared by the files that read, index and build clip files.
+//
+// The library, file by file: ClipLibrary.cpp is the registry (loading through the files
+// service, lookup, creating instances); ClipIndex.cpp reads a clip file and lists its top-level
+// definitions; ClipBuilder.cpp builds definitions from them; ClipSchema says which attributes
+// each element takes and AttributeValues reads their values; ArtStore holds the SVG files and
+// the art made from them; SymbolMakers make the display objects; SymbolDef.cpp names the kinds;
+// RoomLayout makes a room's labels, stops and transitions.
 #include <algorithm>
 #include <cstddef>
 #include <map>
