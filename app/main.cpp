@@ -17,6 +17,7 @@
 #include "app/GameSteps.h"
 #include "engine/backends/desktop/CurlHttpService.h"
 #include "engine/backends/desktop/FileStoreService.h"
+#include "engine/backends/desktop/FolderFiles.h"
 #include "engine/backends/headless/HeadlessDriver.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/headless/ScriptRunner.h"
@@ -121,6 +122,12 @@ std::shared_ptr<eng::StoreService> stores(const Options& o, bool headless) {
     return std::make_shared<eng::FileStoreService>(eng::FileStoreService::defaultDirectory());
 }
 
+// The content folder, chosen here once: DH_CONTENT_DIR when set, else the one the program was
+// built from.
+std::shared_ptr<eng::FolderFiles> contentFiles() {
+    return std::make_shared<eng::FolderFiles>(eng::desktopContentRoot(DH_CONTENT_DIR));
+}
+
 // Network polling and the audio backend's own work, at the start of every frame.
 void pollServices(eng::Stage& stage) {
     stage.addFrameSource([] {
@@ -131,7 +138,9 @@ void pollServices(eng::Stage& stage) {
 
 int runHeadless(const Options& o) {
     eng::Services s;
-    s.audio = std::make_shared<eng::SilentAudioService>(eng::ClipLibrary::contentDirectory().string());
+    auto files = contentFiles();
+    s.files = files;
+    s.audio = std::make_shared<eng::SilentAudioService>(files->root());
     s.stores = stores(o, true);
     s.http = std::make_shared<eng::CurlHttpService>();
     eng::installServices(s);
@@ -191,7 +200,9 @@ int runWindow(const Options& o) {
         return 2;
     }
     eng::Services s;
-    s.audio = std::make_shared<eng::SdlAudioService>(eng::ClipLibrary::contentDirectory().string());
+    auto files = contentFiles();
+    s.files = files;
+    s.audio = std::make_shared<eng::SdlAudioService>(files->root());
     s.stores = stores(o, false);
     s.http = std::make_shared<eng::CurlHttpService>();
     struct Browser : eng::UrlOpener {

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     eng::SdlWindow window;
     if (!window.open("Doctor's House", 1200, 800, how)) return 2;
     eng::Services s;
+    s.files = eng::services().files;  // the content folder the program installed
     s.audio = std::make_shared<eng::SdlAudioService>(eng::ClipLibrary::contentDirectory().string());
     s.stores = std::make_shared<eng::MemoryStoreService>();
     s.http = std::make_shared<eng::CurlHttpService>();

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/backends/desktop/FolderFiles.h"
 #include "engine/content/ContentCheck.h"
+#include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +30,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (folder.empty()) folder = eng::ClipLibrary::contentDirectory().string();
+    if (folder.empty()) folder = eng::desktopContentRoot(DH_CONTENT_DIR);
+    eng::Services services = eng::services();
+    services.files = std::make_shared<eng::FolderFiles>(folder);
+    eng::installServices(services);
     // Loading problems come back as violations; the trace would only repeat them.
     eng::setTraceSink([](std::string_view) {});
     eng::CheckReport r = eng::checkContentFolder(folder, contracts);

@@ -2,7 +2,8 @@
 // The clip library: authored clips and symbols by name.
 //
 // Content lives in a content folder: clip files under clips/ (any depth, *.xml, the format
-// of content/FORMAT.md) and their SVG art under art/. loadDirectory parses every clip file
+// of content/FORMAT.md) and their SVG art under art/, read through a files service (the
+// installed one, eng::services().files, unless one is given). Loading parses every clip file
 // once and every SVG file once; what it builds is immutable and shared, so creating an
 // instance only allocates the display objects. A broken file or definition is traced with
 // its file and line and skipped; everything else still loads. Creating an unknown name
@@ -19,6 +20,7 @@
 #include "engine/content/RoomLayout.h"
 #include "engine/display/Art.h"
 #include "engine/display/MovieClip.h"
+#include "engine/services/Files.h"
 
 namespace eng {
 
@@ -75,12 +77,17 @@ public:
     ClipLibrary(const ClipLibrary&) = delete;
     ClipLibrary& operator=(const ClipLibrary&) = delete;
 
-    // Loads the content folder `root` (its clips/ and art/). Answers true when everything
-    // loaded without a problem; problems are traced and kept in problems(). A later call adds
-    // to what is loaded (names already known keep their first definition).
+    // Loads the content those files hold (their clips/ and art/). Answers true when
+    // everything loaded without a problem; problems are traced and kept in problems(), a file
+    // that cannot be read under its path. A later call adds to what is loaded (names already
+    // known keep their first definition).
+    bool load(std::shared_ptr<const Files> files);
+    // The same for a content folder of the platform, opened through the installed files
+    // service (Files::openFolder): for tools and tests that are given a folder.
     bool loadDirectory(const std::filesystem::path& root);
-    // Loads one clip file's text as if it were the file `file` of the folder `root`: used by
-    // tests and tools. Answers whether it loaded without a problem.
+    // Loads one clip file's text as if it were the file `file` of that content (its art is
+    // read from there): used by tests and tools. Answers whether it loaded without a problem.
+    bool loadText(std::string_view text, const std::string& file, std::shared_ptr<const Files> files);
     bool loadText(std::string_view text, const std::string& file, const std::filesystem::path& root);
     void clear();
 
@@ -100,9 +107,10 @@ public:
     std::vector<std::string> artPaths() const;
     std::shared_ptr<const ArtSource> art(std::string_view path) const;
 
-    // The process-wide library, loaded on first use from contentDirectory().
+    // The process-wide library, loaded on first use from the installed files service.
     static ClipLibrary& shared();
-    // The environment variable DH_CONTENT_DIR when set, else the folder the build names.
+    // The folder the installed files service reads (the program chooses it when it installs
+    // the service); empty when the files come from no folder.
     static std::filesystem::path contentDirectory();
 
     struct Impl;  // loading state, private to the implementation

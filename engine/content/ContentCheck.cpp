@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -11,6 +10,7 @@
 
 #include "engine/content/Words.h"
 #include "engine/display/Stage.h"
+#include "engine/services/Services.h"
 #include "engine/services/Xml.h"
 #include "engine/time/Runtime.h"
 #include "engine/time/Tween.h"
@@ -477,19 +477,33 @@ CheckReport checkContent(const ClipLibrary& library, std::string_view contractsX
     return r;
 }
 
-CheckReport checkContentFolder(const std::filesystem::path& root, const std::filesystem::path& contracts) {
+CheckReport checkContentFiles(std::shared_ptr<const Files> files, std::string_view contractsPath) {
     ClipLibrary lib;
-    lib.loadDirectory(root);
-    std::filesystem::path cf = contracts.empty() ? root / "contracts.xml" : contracts;
-    std::ifstream in(cf, std::ios::binary);
-    if (!in) {
-        CheckReport r = checkContent(lib, "<contracts/>", cf.generic_string());
-        r.violations.push_back({cf.generic_string(), "the contracts file cannot be read"});
+    lib.load(files);
+    std::string file = contractsPath.empty() ? std::string("contracts.xml") : std::string(contractsPath);
+    FileData data = files->read(file);
+    if (!data.ok()) {
+        CheckReport r = checkContent(lib, "<contracts/>", file);
+        r.violations.push_back({file, "the contracts file: " + data.why});
         return r;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return checkContent(lib, ss.str(), cf.filename().generic_string());
+    return checkContent(lib, data.bytes, file);
+}
+
+CheckReport checkContentFolder(const std::filesystem::path& root, const std::filesystem::path& contracts) {
+    auto files = services().files->openFolder(root.string());
+    if (contracts.empty()) return checkContentFiles(files, {});
+    // Contracts kept elsewhere are read from their own folder.
+    ClipLibrary lib;
+    lib.load(files);
+    std::filesystem::path folder = contracts.parent_path().empty() ? std::filesystem::path(".") : contracts.parent_path();
+    FileData data = services().files->openFolder(folder.string())->read(contracts.filename().string());
+    if (!data.ok()) {
+        CheckReport r = checkContent(lib, "<contracts/>", contracts.generic_string());
+        r.violations.push_back({contracts.generic_string(), "the contracts file: " + data.why});
+        return r;
+    }
+    return checkContent(lib, data.bytes, contracts.filename().generic_string());
 }
 
 }  // namespace eng

@@ -40,8 +40,12 @@ struct CheckReport {
 // Checks a loaded library against a contracts document (its text; `file` names it in reports).
 CheckReport checkContent(const ClipLibrary& library, std::string_view contractsXml, const std::string& file);
 
-// Loads the content folder (clips/, art/) and checks it against the contracts file, by
-// default the folder's contracts.xml.
+// Loads the content those files hold (clips/, art/) and checks it against their contracts
+// file, contracts.xml unless another path of theirs is named.
+CheckReport checkContentFiles(std::shared_ptr<const Files> files, std::string_view contractsPath = {});
+
+// The same for a content folder of the platform (opened through the installed files service),
+// by default against the folder's contracts.xml.
 CheckReport checkContentFolder(const std::filesystem::path& root, const std::filesystem::path& contracts = {});
 
 // Whether a name matches a pattern with * (any run) and ? (one character).

@@ -54,6 +54,7 @@ void fill(Services& s) {
     if (!s.urls) s.urls = std::make_shared<NoBrowser>();
     if (!s.app) s.app = std::make_shared<Application>();
     if (!s.adverts) s.adverts = std::make_shared<UnsupportedAdverts>();
+    if (!s.files) s.files = std::make_shared<NoFiles>();
 }
 
 Services& slot() {

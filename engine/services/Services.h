@@ -1,12 +1,13 @@
 #pragma once
 // The platform services a running game uses, installed by the program (or a test) before the
 // game starts. Each has a quiet stand-in, so nothing crashes when a backend is missing: no
-// sound, stores in memory, no network, no browser.
+// sound, stores in memory, no network, no browser, no content files.
 #include <memory>
 #include <string>
 
 #include "engine/services/Adverts.h"
 #include "engine/services/Audio.h"
+#include "engine/services/Files.h"
 #include "engine/services/Http.h"
 #include "engine/services/Store.h"
 
@@ -47,6 +48,7 @@ struct Services {
     std::shared_ptr<UrlOpener> urls;
     std::shared_ptr<Application> app;
     std::shared_ptr<AdvertExtension> adverts;
+    std::shared_ptr<const Files> files;  // the content folder: clips, art, sounds
 };
 
 // The installed services; missing ones answer their stand-ins.

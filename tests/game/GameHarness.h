@@ -31,6 +31,7 @@ struct GameServices {
         s.audio = audio;
         s.stores = stores;
         s.http = http;
+        s.files = eng::services().files;  // the content stays what the test program installed
         previous = eng::installServices(s);
         resetAll();
     }

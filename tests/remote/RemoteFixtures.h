@@ -139,6 +139,7 @@ public:
         s.audio = std::make_shared<eng::SilentAudioService>();
         s.stores = std::move(stores);
         s.http = http_;
+        s.files = eng::services().files;  // the content stays what the test program installed
         previous_ = eng::installServices(s);
         game::resetAllSingletons();
         game::ServerManager::setServerForTesting(server);

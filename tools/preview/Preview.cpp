@@ -1,5 +1,7 @@
 #include "tools/preview/Preview.h"
 
+#include "engine/backends/desktop/FolderFiles.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -112,11 +114,11 @@ const char* categoryName(Category c) {
     return "clip";
 }
 
-std::filesystem::path defaultContentFolder() { return eng::ClipLibrary::contentDirectory(); }
+std::filesystem::path defaultContentFolder() { return eng::desktopContentRoot(DH_CONTENT_DIR); }
 
 std::unique_ptr<eng::ClipLibrary> loadContent(const std::filesystem::path& folder) {
     auto lib = std::make_unique<eng::ClipLibrary>();
-    lib->loadDirectory(folder);
+    lib->load(std::make_shared<eng::FolderFiles>(folder.string()));
     return lib;
 }
 

@@ -5,7 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include "engine/backends/desktop/FolderFiles.h"
 #include "engine/display/MovieClip.h"
+#include "engine/services/Services.h"
 #include "tools/preview/Preview.h"
 #include "tools/preview/Window.h"
 
@@ -100,6 +102,9 @@ int run(int argc, char** argv) {
     if (!pose.label.empty() && pose.frame) return usage("give --frame or --label, not both");
     std::filesystem::path folder = content.empty() ? preview::defaultContentFolder() : std::filesystem::path(content);
     if (!std::filesystem::is_directory(folder / "clips")) return fail("no content folder at " + folder.string());
+    eng::Services services = eng::services();
+    services.files = std::make_shared<eng::FolderFiles>(folder.string());
+    eng::installServices(services);
 
     auto lib = preview::loadContent(folder);
     auto ensureDir = [](const std::string& file) {
