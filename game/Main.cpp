@@ -6,6 +6,7 @@
 #include "game/managers/GameStatus.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/InstallMarker.h"
+#include "game/managers/ItemUseManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/ServerManager.h"
 #include "game/managers/TextContentManager.h"
@@ -86,6 +87,7 @@ void Main::createItemStage() {
     itemStage_ = std::make_shared<eng::Sprite>();
     itemStage_->setName("items");
     ItemManager::getInstance().initStage(itemStage_.get());
+    ItemUseManager::install();  // the bar's "Use", "Open" and burn act on the room
 }
 
 void Main::registerSounds() {

@@ -35,6 +35,12 @@ public:
             [](const std::string& roomId) -> ScenePtr { return std::make_shared<T>(roomId); });
     }
     bool has(const std::string& qualifiedName) const { return factories_.count(qualifiedName) > 0; }
+    // Takes a name out and gives back what built it (empty when it was not there), so that a
+    // stand-in can take a screen's place for a while and give it back.
+    Factory remove(const std::string& qualifiedName) {
+        auto node = factories_.extract(qualifiedName);
+        return node ? std::move(node.mapped()) : Factory{};
+    }
     // A new scene of that class with the entry argument, or null for an unknown name.
     ScenePtr create(const std::string& qualifiedName, const std::string& roomId = {}) const;
     std::vector<std::string> names() const;

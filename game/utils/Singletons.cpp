@@ -1,6 +1,7 @@
 // The one list of which singleton is reset when.
 #include "game/managers/GameStatus.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/ItemUseManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
@@ -23,6 +24,7 @@ const Entry kSingletons[] = {
     {&TextContentManager::reset, false},
     {&SoundManager::reset, false},
     {&VoiceManager::reset, true},
+    {&ItemUseManager::reset, false},  // keeps no state
     {&ItemManager::reset, true},
     {&GameStatus::reset, true},
     // The platform wrapper lives for the process.

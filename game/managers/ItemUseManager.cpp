@@ -1,0 +1,179 @@
+#include "game/managers/ItemUseManager.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "engine/services/Trace.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/ItemManager.h"
+#include "game/managers/SceneManager.h"
+#include "game/managers/SceneRegistry.h"
+#include "game/managers/TextContentManager.h"
+
+namespace game {
+
+namespace {
+
+// Where a rule leads once the bar has closed: a scene by its registered name, the outro of the
+// room on screen, the intro of the scene and its entry argument. No scene: the rule only acts
+// on the inventory (and presents what it gives).
+struct Switch {
+    const char* scene = nullptr;
+    const char* out = "";
+    const char* in = "";
+    const char* roomId = "";
+};
+
+struct UseRule {
+    const char* key;
+    const char* room;               // null: any room
+    std::vector<Field> needs;       // must be true
+    std::vector<Field> needsNot;    // must be false
+    std::vector<Field> sets;        // set to true, in this order
+    bool removesKey;                // the item is used up
+    const char* givesBackPlate;     // put back at the front without a presentation
+    const char* gives;              // a new item, presented at once
+    Switch to;
+};
+
+std::string room(const char* name) { return std::string(SceneRegistry::kHousePackage) + name; }
+
+const std::vector<UseRule>& rules() {
+    using F = Flags;
+    static const std::vector<UseRule> r = {
+        {"plane", nullptr, {}, {}, {}, true, nullptr, "helppaper", {}},
+        {"hook", "House12_0", {F::isPlaneOnTree}, {}, {}, false, nullptr, nullptr,
+         {ItemUseManager::kHookMovie, "1", ""}},
+        {"lighter1", "House18", {}, {F::isKichenBright}, {F::isKichenBright}, false, nullptr, nullptr,
+         {"House18", "2", "2"}},
+        {"meat", "House13", {F::isDogOut}, {F::isDogDown}, {}, true, nullptr, nullptr,
+         {ItemUseManager::kEatMovie, "3", ""}},
+        {"meat_plate", "House13", {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
+         {ItemUseManager::kEatMovie, "3", ""}},
+        {"meat_plate_wine", "House13", {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
+         {ItemUseManager::kDogDrunkMovie, "3", ""}},
+        {"cup", "House19_0", {}, {}, {}, true, nullptr, nullptr, {ItemUseManager::kGetWaterMovie, "1", ""}},
+        {"stoneman", "House32_2", {}, {}, {F::isStoneManIn}, true, nullptr, nullptr, {"House32_2", "1", "1"}},
+        {"cup_water", "House30", {F::isOldGuyOnBed, F::isWaterRequest}, {F::isWaterUsed}, {F::isWaterUsed}, true,
+         nullptr, nullptr, {"House30", "1", "1"}},
+        {"folder", "House30", {F::isOldGuyOnBed, F::isWaterUsed, F::isFolderRequest}, {F::isFolderUsed},
+         {F::isFolderUsed}, true, nullptr, nullptr, {"House30", "1", "1"}},
+        {"wire", "House14_0", {}, {}, {F::isWireUsed}, true, nullptr, nullptr, {"House14_0", "1", "1"}},
+    };
+    return r;
+}
+
+// The registered name of a rule's target: rooms go by their bare class name.
+std::string qualified(const char* scene) {
+    std::string s = scene;
+    return s.find("::") == std::string::npos ? room(scene) : s;
+}
+
+void say(const char* key) { TextContentManager::getInstance().updateDiaSubtitle(key); }
+
+std::string currentRoom() { return SceneManager::getInstance().currentSceneId().value_or(""); }
+
+bool matches(const UseRule& r, const std::string& here) {
+    auto& status = GameStatus::getInstance();
+    if (r.room && here != r.room) return false;
+    return std::all_of(r.needs.begin(), r.needs.end(), [&](Field f) { return status.getBool(f); }) &&
+           std::none_of(r.needsNot.begin(), r.needsNot.end(), [&](Field f) { return status.getBool(f); });
+}
+
+// Builds the target first, so that a scene that cannot be built is known before anything
+// changes. Null for a rule without a switch.
+ScenePtr build(const Switch& to, bool& missing) {
+    missing = false;
+    if (!to.scene) return nullptr;
+    const std::string name = qualified(to.scene);
+    auto scene = SceneRegistry::getInstance().create(name, to.roomId);
+    missing = !scene;
+    if (missing) eng::trace("items", "no scene is registered as ", name, "; the bar closes in place");
+    return scene;
+}
+
+void leave(ScenePtr scene, bool missing, const Switch& to) {
+    auto& items = ItemManager::getInstance();
+    if (scene) items.quitToScene(std::move(scene), to.out, to.in);
+    else if (missing) items.fold();  // what the bar shows is no longer what the player holds
+}
+
+}  // namespace
+
+void ItemUseManager::install() {
+    auto& items = ItemManager::getInstance();
+    items.useItemRule = [](const std::string& key) { getInstance().useItem(key); };
+    items.burnItemRule = [](const std::string& key) { getInstance().burnItem(key); };
+}
+
+int ItemUseManager::slotValue(const std::string& key) {
+    static const char* const keys[] = {"key0", "key1", "key2", "key3", "key5", "key4", "key6"};
+    for (int v = 1; v <= 7; ++v)
+        if (key == keys[v - 1]) return v;
+    return 0;
+}
+
+std::string ItemUseManager::keyForSlot(int value) {
+    for (int k = 0; k <= 6; ++k) {
+        std::string key = "key" + std::to_string(k);
+        if (slotValue(key) == value) return key;
+    }
+    return {};
+}
+
+void ItemUseManager::useItem(const std::string& key) {
+    auto& items = ItemManager::getInstance();
+    // One switch at a time, and only for what the player holds: a second use while the bar
+    // is already closing for the first would apply its effects twice.
+    if (items.switchWaiting() || !items.hasItem(key)) {
+        eng::trace("items", "use of ", key, " ignored: ", items.switchWaiting() ? "a switch waits" : "not held");
+        return;
+    }
+    if (slotValue(key)) {
+        useKey(key);
+        return;
+    }
+    const std::string here = currentRoom();
+    auto rule = std::find_if(rules().begin(), rules().end(),
+                             [&](const UseRule& r) { return key == r.key && matches(r, here); });
+    if (rule == rules().end()) {
+        say("item_cannt_use");
+        return;
+    }
+    bool missing = false;
+    ScenePtr scene = build(rule->to, missing);
+    auto& status = GameStatus::getInstance();
+    for (Field f : rule->sets) status.set(f, true);
+    if (rule->removesKey) items.removeItem(key);
+    // Straight to the front, without a presentation; one plate only, even if one is held.
+    if (rule->givesBackPlate && !items.hasItem(rule->givesBackPlate))
+        items.itemList.insert(items.itemList.begin(), rule->givesBackPlate);
+    if (rule->gives) items.newItem(rule->gives);
+    leave(std::move(scene), missing, rule->to);
+}
+
+void ItemUseManager::useKey(const std::string& key) {
+    auto& status = GameStatus::getInstance();
+    if (currentRoom() != "House32_1") {
+        say("item_cannt_use");
+        return;
+    }
+    if (!status.getBool(Flags::isStoneManIn)) {
+        say("confused");
+        return;
+    }
+    if (!status.getBool(Flags::isMirrorLightOn)) {
+        say("too_dark");
+        return;
+    }
+    const Switch to{"House32_1", "1", "1", "use_key"};
+    bool missing = false;
+    ScenePtr scene = build(to, missing);
+    status.set(Flags::selectedKey, slotValue(key));  // the key itself stays until it is placed
+    leave(std::move(scene), missing, to);
+}
+
+void ItemUseManager::burnItem(const std::string&) { say("item_cannt_burn"); }
+
+}  // namespace game
