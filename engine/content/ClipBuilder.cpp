@@ -443,8 +443,8 @@ private:
             problem(&src, e, "<set> needs path=");
             return std::nullopt;
         }
-        auto* container = dynamic_cast<DisplayObjectContainer*>(&probe);
-        DisplayObject* target = container ? container->find(o.path) : nullptr;
+        auto targets = overrideTargets(probe, o.path);
+        DisplayObject* target = targets.empty() ? nullptr : targets.front();
         if (!target) {
             problem(&src, e, "<set path=\"" + o.path + "\">: the symbol has no such descendant");
             return std::nullopt;

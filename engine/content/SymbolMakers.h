@@ -1,9 +1,11 @@
 #pragma once
 // Makers: what an instance is made of, one class per kind of symbol. All of them are immutable
 // once built, so one maker serves every instance of its definition.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/content/ClipLibrary.h"
 #include "engine/display/Graphics.h"
@@ -130,19 +132,34 @@ struct Override {
     std::optional<bool> visible;
 };
 
-void applyOverride(DisplayObject& root, const Override& o) {
-    auto* container = dynamic_cast<DisplayObjectContainer*>(&root);
-    DisplayObject* t = container ? container->find(o.path) : nullptr;
-    if (!t) return;
-    if (!o.text.empty() || o.html) {
-        if (auto* tf = dynamic_cast<TextField*>(t)) {
-            if (o.html) tf->setHtmlText(o.text);
-            else tf->setText(o.text);
+// What a <set path> names inside a placed instance: the descendant of a clip, or, in a button,
+// that descendant in each of its states, so that one label is set on up, over and down alike.
+inline std::vector<DisplayObject*> overrideTargets(DisplayObject& root, const std::string& path) {
+    std::vector<DisplayObject*> out;
+    if (auto* button = dynamic_cast<SimpleButton*>(&root)) {
+        for (auto* state : {button->upState().get(), button->overState().get(), button->downState().get()}) {
+            auto* c = dynamic_cast<DisplayObjectContainer*>(state);
+            DisplayObject* t = c ? c->find(path) : nullptr;
+            if (t && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
         }
+    } else if (auto* container = dynamic_cast<DisplayObjectContainer*>(&root)) {
+        if (DisplayObject* t = container->find(path)) out.push_back(t);
     }
-    if (o.frame > 0)
-        if (auto* c = dynamic_cast<MovieClip*>(t)) c->gotoAndStop(o.frame);
-    if (o.visible) t->setVisible(*o.visible);
+    return out;
+}
+
+inline void applyOverride(DisplayObject& root, const Override& o) {
+    for (DisplayObject* t : overrideTargets(root, o.path)) {
+        if (!o.text.empty() || o.html) {
+            if (auto* tf = dynamic_cast<TextField*>(t)) {
+                if (o.html) tf->setHtmlText(o.text);
+                else tf->setText(o.text);
+            }
+        }
+        if (o.frame > 0)
+            if (auto* c = dynamic_cast<MovieClip*>(t)) c->gotoAndStop(o.frame);
+        if (o.visible) t->setVisible(*o.visible);
+    }
 }
 
 }  // namespace eng::clipfile

@@ -100,6 +100,15 @@ TEST_F(ElementArt, SetOverridesTextFrameAndVisibilityOfOneInstanceOnly) {
     EXPECT_EQ(dynamic_cast<MovieClip*>(pill->find("face"))->currentFrame(), 2);
     EXPECT_TRUE(pill->find("face")->visible());
     EXPECT_FALSE(plain->find("face")->visible());
+
+    // In a placed button the label is set in every state, so it reads the same under the pointer.
+    auto* button = dynamic_cast<SimpleButton*>(bg->getChildByName("cnBtn"));
+    ASSERT_TRUE(button);
+    for (auto* state : {button->upState().get(), button->overState().get()}) {
+        auto* label = dynamic_cast<TextField*>(dynamic_cast<DisplayObjectContainer*>(state)->find("labelText"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), "中文");
+    }
 }
 
 TEST_F(ElementArt, TapsGoThroughAnOverlayToTheDoorBelow) {
