@@ -15,6 +15,13 @@ const SvgDocument* ArtStore::document(const std::string& path, std::string* erro
     std::string key = (files_ ? files_->root() : std::string()) + "|" + path;
     auto it = docs_.find(key);
     bool fresh = it == docs_.end();
+    if (!fresh && it->second.released) {
+        docs_.erase(it);  // read it again, as the first time, but its problems were said already
+        it = docs_.end();
+        std::string ignored;
+        const SvgDocument* again = document(path, &ignored);
+        return again;
+    }
     if (fresh) {
         File f;
         f.path = path;
@@ -32,6 +39,14 @@ const SvgDocument* ArtStore::document(const std::string& path, std::string* erro
     }
     if (!it->second.doc && fresh) *error = it->second.error;
     return it->second.doc.get();
+}
+
+void ArtStore::releaseDocuments() {
+    for (auto& [key, f] : docs_)
+        if (f.doc) {
+            f.doc.reset();
+            f.released = true;
+        }
 }
 
 std::shared_ptr<const ArtSource> ArtStore::find(std::string_view key) const {

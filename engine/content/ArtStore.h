@@ -37,11 +37,17 @@ public:
     // The files read so far, by path under art/, sorted.
     std::vector<std::string> paths() const;
 
+    // Lets go of the parsed files once the library is built: every piece of art keeps its own
+    // document, so the parsed files are needed only while clips are being made. A file asked
+    // for again is read and parsed again.
+    void releaseDocuments();
+
 private:
     struct File {
         std::string path;  // under art/
         std::shared_ptr<SvgDocument> doc;  // null when it cannot be used
         std::string error;
+        bool released = false;  // parsed once, then let go (releaseDocuments)
     };
     std::shared_ptr<const Files> files_;
     std::map<std::string, File, std::less<>> docs_;  // by the files' root and path

@@ -69,6 +69,7 @@ bool ClipLibrary::load(std::shared_ptr<const Files> files) {
         indexFile(src, *impl_, defs_, problems_);
     }
     clipfile::buildAll(*impl_, defs_, problems_);
+    impl_->art.releaseDocuments();
     return problems_.size() == before;
 }
 
@@ -84,6 +85,7 @@ bool ClipLibrary::loadText(std::string_view text, const std::string& file, std::
     src->text = std::string(text);
     indexFile(src, *impl_, defs_, problems_);
     clipfile::buildAll(*impl_, defs_, problems_);
+    impl_->art.releaseDocuments();
     return problems_.size() == before;
 }
 
