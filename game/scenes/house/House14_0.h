@@ -9,6 +9,18 @@ class House14_0 final : public HouseCloseUp {
 public:
     static constexpr const char* kName = "House14_0";
     explicit House14_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+
+protected:
+    // The telephone: dead without its wire; with it, the ending once the old man has asked for
+    // an ambulance.
+    void initRoom() override {
+        initItem("phone_btn", [this] {
+            if (!is(Flags::isWireUsed)) say("wire_need");
+            else if (!is(Flags::isReadyEnding)) say("wire_eq");
+            else playCutscene("EndingMovie", "1");
+        });
+    }
+    void introEnded() override { say(is(Flags::isWireUsed) ? "wire_eq" : "wire_need"); }
 };
 
 }  // namespace game

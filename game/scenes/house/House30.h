@@ -9,6 +9,22 @@ class House30 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House30";
     explicit House30(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    // The old man in bed: each tap is a talk, the last one once he has had water and folder.
+    void initRoom() override {
+        initItem(
+            "doc",
+            [this] {
+                bool both = is(Flags::isWaterUsed) && is(Flags::isFolderUsed);
+                playCutscene(both ? "OldGuyTalkMoreMovie" : "OldGuyTalkMovie", "1");
+            },
+            is(Flags::isOldGuyOnBed));
+    }
+    // Back from the last talk: a player who can no longer reach door 5 gets his key.
+    void introEnded() override {
+        if (roomId() == "tele_key") newItem("key5");
+    }
 };
 
 }  // namespace game
