@@ -1,0 +1,364 @@
+// The rooms' own objects: pick-ups, remarks, what each room shows and on which frame, the two
+// keypads, the mirror room with its slot and keyholes, the dog, the box, the old man and the
+// telephone. The booted game is driven by taps on the named objects; cutscenes are small
+// stand-in screens under their registered names, since only where a room leads is its concern.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "HouseHarness.h"
+#include "TestScenes.h"
+#include "game/managers/ItemManager.h"
+#include "game/scenes/house/House01_0.h"
+
+namespace {
+
+const char* const kCutscenes[] = {"HouseUnlockMovie", "KichenBrokenMovie", "OldGuyTalkMovie", "OldGuyTalkMoreMovie",
+                                  "ShowPadMovie",     "ShowSlotMovie",     "OpenMirrorMovie", "EndingMovie"};
+
+struct Rooms : house::House {
+    Rooms() {
+        for (const char* name : kCutscenes)
+            game::SceneRegistry::getInstance().add(std::string("movies.house::") + name, [name](const std::string&) {
+                return std::make_shared<testscenes::TestScreen>(name);
+            });
+    }
+    game::ItemManager& items() { return game::ItemManager::getInstance(); }
+
+    // A fresh record and empty hands, then the flags named ("!flag" clears one).
+    void fresh(std::initializer_list<const char*> flags = {}) {
+        driver.runUntilIdle();  // whatever the last case left moving
+        game::GameStatus::reset();
+        items().itemList.clear();
+        items().savedItemList.clear();
+        for (std::string f : flags) {
+            if (f[0] == '!') set(f.substr(1), false);
+            else set(f);
+        }
+    }
+    // Enters the room and lets it come to rest, whatever its intro then does.
+    void go(const std::string& room, const std::string& in = "1", const std::string& arg = {}) {
+        auto scene = game::SceneRegistry::getInstance().create(game::SceneRegistry::kHousePackage + room, arg);
+        ASSERT_TRUE(scene);
+        driver.runUntilIdle();  // a switch under way ends first
+        ASSERT_TRUE(manager().switchDirect(scene, "", in));
+        driver.runUntilIdle();
+    }
+    eng::DisplayObject* object(const std::string& name) { return shown()->getDisplayItem(name); }
+    // On screen: in the room's clip and visible.
+    bool present(const std::string& name) {
+        auto* o = object(name);
+        return o && o->visible() && o->parent();
+    }
+    int frameOf(const std::string& name) {
+        auto* c = dynamic_cast<eng::MovieClip*>(object(name));
+        return c ? c->currentFrame() : 0;
+    }
+    std::vector<std::string> held() { return items().itemList; }
+    void hold(std::vector<std::string> keys) { items().itemList = std::move(keys); }
+    // Types the digits one tap each, stopping when the keypad has left.
+    void type(const std::string& digits) {
+        for (char d : digits) {
+            if (current() != "House01_0" && current() != "House32_0") return;
+            ASSERT_TRUE(tap(std::string("btn") + d));
+        }
+    }
+};
+
+std::string flagList(std::initializer_list<const char*> flags) {
+    std::string s;
+    for (auto f : flags) s += std::string(" ") + f;
+    return s;
+}
+
+// Every pick-up: shown while its flag says it is there; a tap hides it, sets its flag and hands
+// its item to the bar, which presents it; the bar closing does not bring it back, and the next
+// visit is built without it.
+TEST(Rooms, EachPickUpHidesItselfSetsItsFlagPresentsItsItemAndIsGoneNextVisit) {
+    struct Case {
+        const char* room; const char* in; std::initializer_list<const char*> before; const char* object;
+        const char* flag; bool flagAfter; const char* item;
+    };
+    const Case cases[] = {
+        {"House01", "1", {}, "hook", "isHook", true, "hook"},
+        {"House04_0", "2", {}, "key", "isKey1", true, "key1"},
+        {"House05", "1", {}, "lighter", "isLighter1", true, "lighter1"},
+        {"House08_0", "1", {"isDogDown"}, "key", "isKey3", true, "key3"},
+        {"House11", "1", {"isDogOut"}, "man", "isStoneMan", true, "stoneman"},
+        {"House12", "1", {"!isPlaneOnTree", "isPlaneOnGround"}, "groundplane", "isPlaneOnGround", false, "plane"},
+        {"House14_1", "1", {}, "key", "isSilverKey", true, "silverkey"},
+        {"House15_0", "1", {}, "key", "isKey2", true, "key2"},
+        {"House17_0", "1", {}, "wine", "isWine", true, "wine"},
+        {"House17_0", "1", {}, "plate", "isPlate", true, "plate"},
+        {"House19_0", "1", {}, "cup", "isCup", true, "cup"},
+        {"House20", "1", {}, "key", "isKey4", true, "key4"},
+        {"House23", "1", {}, "wire", "isWire", true, "wire"},
+        {"House24", "1", {}, "diary", "isDiary", true, "diary"},
+        {"House26", "1", {}, "key", "isKey5", true, "key5"},
+        {"House32", "1", {"isMirrorDown", "isMirrorOpen"}, "folder", "isFolder", true, "folder"},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.room) + " " + c.object);
+        h.fresh(c.before);
+        h.hold({"meat"});
+        h.go(c.room, c.in);
+        ASSERT_TRUE(h.present(c.object));
+        ASSERT_TRUE(h.tap(c.object));
+        EXPECT_FALSE(h.object(c.object)->visible());
+        EXPECT_EQ(h.status().field(c.flag).asBool(), c.flagAfter);
+        EXPECT_EQ(h.held(), (std::vector<std::string>{c.item, "meat"}));
+        EXPECT_EQ(h.items().newItemId, c.item);
+        EXPECT_NE(h.items().barState(), game::ItemManager::BarState::Closed);
+        h.driver.runUntilIdle();
+        EXPECT_EQ(h.items().barState(), game::ItemManager::BarState::Closed);
+        EXPECT_FALSE(h.object(c.object)->visible());
+        h.go(c.room, c.in);
+        EXPECT_EQ(h.object(c.object), nullptr);
+    }
+
+    // The two keys a close-up shows without a condition are reached only while they lie there.
+    for (auto [closeUp, key, room, wayIn] : {std::tuple{"House22_0", "isKey0", "House22", "btn02"},
+                                            std::tuple{"House28_0", "isKey6", "House28", "btn02"}}) {
+        SCOPED_TRACE(closeUp);
+        h.fresh();
+        h.go(room);
+        ASSERT_TRUE(h.tap(wayIn));
+        h.driver.runUntilIdle();
+        ASSERT_EQ(h.current(), closeUp);
+        ASSERT_TRUE(h.tap("key"));
+        EXPECT_TRUE(h.status().field(key).asBool());
+        h.driver.runUntilIdle();
+        h.go(room);
+        EXPECT_FALSE(h.present(wayIn));
+        EXPECT_FALSE(h.present("key"));
+    }
+
+    // An item already held: "item_exist", and the pick-up still goes and still sets its flag.
+    h.fresh();
+    h.hold({"lighter1"});
+    h.go("House05");
+    ASSERT_TRUE(h.tap("lighter"));
+    EXPECT_EQ(h.subtitle(), h.line("item_exist"));
+    EXPECT_FALSE(h.object("lighter")->visible());
+    EXPECT_TRUE(h.status().getBool(game::Flags::isLighter1));
+    EXPECT_EQ(h.held(), std::vector<std::string>{"lighter1"});
+}
+
+// What a room shows, and on which frame, is read from the flags when it is built.
+TEST(Rooms, WhatEachRoomShowsFollowsTheFlagsItIsBuiltWith) {
+    struct Case {
+        const char* room; std::initializer_list<const char*> flags; const char* object; bool shown; int frame;
+    };
+    const Case cases[] = {
+        {"House01", {}, "light", true, 1},
+        {"House01", {"isHouseDoorUnlock"}, "light", true, 2},
+        {"House04", {}, "man", true, 0},
+        {"House04", {"isDogOut"}, "man", false, 0},
+        {"House04", {}, "key", true, 0},
+        {"House04", {"isKey1"}, "key", false, 0},
+        {"House06", {}, "key", true, 0},
+        {"House06", {"isKey4"}, "key", false, 0},
+        {"House07", {}, "lock1", true, 0},
+        {"House07", {}, "lock2", false, 0},
+        {"House07", {"isKichenBroken"}, "lock1", false, 0},
+        {"House07", {"isKichenBroken"}, "lock2", true, 0},
+        {"House08", {}, "key", false, 0},  // key3 only once the dog is down
+        {"House08", {"isDogDown"}, "key", true, 0},
+        {"House08", {"isDogDown", "isKey3"}, "key", false, 0},
+        {"House11", {}, "man", false, 0},
+        {"House11", {"isDogOut", "isStoneMan"}, "man", false, 0},
+        {"House12", {}, "paperplane", true, 0},  // a new game: in the tree
+        {"House12", {}, "groundplane", false, 0},
+        {"House12", {"!isPlaneOnTree", "isPlaneOnGround"}, "paperplane", false, 0},
+        {"House12", {"!isPlaneOnTree"}, "groundplane", false, 0},
+        {"House12_0", {"!isPlaneOnTree"}, "paperplane", false, 0},
+        {"House14", {}, "key", true, 0},
+        {"House14", {"isSilverKey"}, "key", false, 0},
+        {"House15", {"isKey2"}, "key", false, 0},
+        {"House16", {}, "lock", true, 0},
+        {"House16", {"isKichenBroken"}, "lock", false, 0},
+        {"House17", {}, "wine", true, 0},
+        {"House17", {"isWine"}, "wine", false, 0},
+        {"House18", {}, "bg", true, 1},
+        {"House18", {}, "meat", false, 0},
+        {"House18", {"isKichenBright"}, "bg", true, 2},
+        {"House18", {"isKichenBright"}, "meat", true, 0},
+        {"House18", {"isKichenBright", "isDogDown"}, "meat", false, 0},
+        {"House19", {}, "cup", true, 0},
+        {"House19", {"isCup"}, "cup", true, 0},  // taken to the tap, still on view until filled
+        {"House19", {"isWater"}, "cup", false, 0},
+        {"House20", {}, "velmont", false, 0},
+        {"House20", {}, "box", false, 0},
+        {"House20", {"isAttacked"}, "velmont", true, 0},
+        {"House20", {"isAttacked"}, "box", true, 0},
+        {"House20", {"isAttacked", "isBox"}, "box", false, 0},
+        {"House22", {"isKey0"}, "key", false, 0},
+        {"House28", {}, "key", true, 0},
+        {"House28", {"isKey6"}, "key", false, 0},
+        {"House30", {}, "doc", false, 0},
+        {"House30", {"isOldGuyOnBed"}, "doc", true, 0},
+        {"House31", {}, "doc", false, 0},
+        {"House31", {"isOldGuyShown"}, "doc", true, 0},
+        {"House31", {"isOldGuyShown", "isOldGuyOnBed"}, "doc", false, 0},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.room) + " " + c.object + " with" + flagList(c.flags));
+        h.fresh(c.flags);
+        h.go(c.room);
+        EXPECT_EQ(h.present(c.object), c.shown);
+        if (c.frame) {
+            EXPECT_EQ(h.frameOf(c.object), c.frame);
+        }
+    }
+}
+
+// The remarks: a tap says the line, nothing else changes.
+TEST(Rooms, RemarksSayTheirLines) {
+    struct Case {
+        const char* room; std::initializer_list<const char*> flags; const char* object; const char* line;
+    };
+    const Case cases[] = {
+        {"House06", {}, "key", "key_out"},
+        {"House12_0", {}, "paperplane", "plane"},
+        {"House13", {}, "doghomebtn", "dog"},
+        {"House13", {"isDogOut"}, "dog", "dog_block"},
+        {"House13", {"isDogOut", "isDogDown"}, "dog1", "dog_sleep"},
+        {"House20", {"isAttacked"}, "velmont", "deadman"},
+        {"House27", {}, "btn03", "fall_from"},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.room) + " " + c.object);
+        h.fresh(c.flags);
+        h.go(c.room);
+        auto before = h.status().fields();
+        ASSERT_TRUE(h.tap(c.object));
+        EXPECT_EQ(h.subtitle(), h.line(c.line));
+        EXPECT_EQ(h.current(), c.room);
+        EXPECT_EQ(h.status().fields(), before);
+        EXPECT_TRUE(h.held().empty());
+    }
+    // Once the dog is out its house has nothing more to say.
+    h.fresh({"isDogOut"});
+    h.go("House13");
+    h.driver.advanceMs(20000);
+    ASSERT_TRUE(h.tap("doghomebtn"));
+    EXPECT_EQ(h.subtitle(), "");
+}
+
+// The house door's keypad compares the whole entry as text after every digit.
+TEST(Rooms, TheHouseDoorKeypad) {
+    struct Case {
+        const char* what; const char* password; const char* typed; bool opens; size_t enteredAfter;
+    };
+    const Case cases[] = {
+        {"the password", "318862", "318862", true, 6},
+        {"a leading zero typed", "042719", "042719", true, 6},
+        {"a leading zero left out", "042719", "42719", false, 5},
+        {"seven digits, the first six right: opens at the sixth", "318862", "3188620", true, 6},
+        {"a wrong digit first, then the password", "318862", "5318862", false, 7},
+        {"the password twice over", "318862", "318862318862", true, 6},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.fresh();
+        h.status().set(game::Flags::pswdOnPaper, c.password);
+        h.go("House01_0");
+        auto keypad = std::dynamic_pointer_cast<game::House01_0>(h.shown());
+        ASSERT_TRUE(keypad);
+        h.type(c.typed);
+        for (char d : std::string(c.typed).substr(c.enteredAfter)) h.tap(std::string("btn") + d);  // not taken
+        EXPECT_EQ(keypad->entered(), std::string(c.typed).substr(0, c.enteredAfter));
+        EXPECT_EQ(h.current(), c.opens ? "HouseUnlockMovie" : "House01_0");
+        if (c.opens) {
+            EXPECT_EQ(keypad->mainMovie()->currentLabel(), "OUTRO1");
+        }
+    }
+
+    // Each press blinks the lamp from its frame 2; a wrong digit is not shown and not cleared:
+    // only leaving and coming back gives a fresh entry.
+    h.fresh();
+    h.status().set(game::Flags::pswdOnPaper, "318862");
+    h.go("House01_0");
+    h.driver.advanceFrames(10);
+    ASSERT_TRUE(h.tap("btn5"));
+    auto* lamp = dynamic_cast<eng::MovieClip*>(h.object("light"));
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->currentFrame(), 2);
+    EXPECT_TRUE(lamp->isPlaying());
+    EXPECT_EQ(h.subtitle(), "");
+    h.type("318862");
+    EXPECT_EQ(h.current(), "House01_0");
+    ASSERT_TRUE(h.tap("backBtn"));
+    h.driver.runUntilIdle();
+    ASSERT_EQ(h.current(), "House01");
+    ASSERT_TRUE(h.tap("lockbtn"));
+    h.driver.runUntilIdle();
+    ASSERT_EQ(h.current(), "House01_0");
+    h.type("318862");
+    EXPECT_EQ(h.current(), "HouseUnlockMovie");
+}
+
+// The release of the dog locks the house door again: the lamp goes red, the keypad is reached
+// again and the same password opens it. Before, with the door open, the lock leads nowhere.
+TEST(Rooms, AfterTheDogsReleaseTheSamePasswordOpensTheHouseDoorAgain) {
+    Rooms h;
+    h.fresh({"isHouseDoorUnlock"});
+    std::string password = h.status().pswdOnPaper();
+    ASSERT_EQ(password.size(), 6u);
+    h.go("House01");
+    EXPECT_EQ(h.frameOf("light"), 2);
+    ASSERT_TRUE(h.tap("lockbtn"));
+    EXPECT_EQ(h.current(), "House01");
+
+    // What the release leaves behind.
+    h.set("isHouseDoorUnlock", false);
+    h.set("isFrontDoorBroken");
+    h.set("isDogOut");
+    h.go("House01");
+    EXPECT_EQ(h.frameOf("light"), 1);
+    ASSERT_TRUE(h.tap("door1Btn"));
+    EXPECT_EQ(h.subtitle(), h.line("door_lock"));
+    ASSERT_TRUE(h.tap("lockbtn"));
+    h.driver.runUntilIdle();
+    ASSERT_EQ(h.current(), "House01_0");
+    h.type(password);
+    EXPECT_EQ(h.current(), "HouseUnlockMovie");
+
+    // The front door, from both sides, whether or not it had been unlocked before.
+    for (bool unlockedBefore : {false, true}) {
+        h.set("isFrontDoorUnlock", unlockedBefore);
+        for (auto [room, door] : {std::pair{"House03", "doorBtn01"}, std::pair{"House11", "doorBtn"}}) {
+            SCOPED_TRACE(std::string(room) + (unlockedBefore ? ", unlocked before" : ""));
+            h.go(room);
+            ASSERT_TRUE(h.tap(door));
+            EXPECT_EQ(h.subtitle(), h.line("cannot_open"));
+            EXPECT_EQ(h.current(), room);
+        }
+    }
+}
+
+// The pad behind the mirror is the same keypad on the diary's code, with two lamps.
+TEST(Rooms, ThePadOpensTheSlotOnTheDiarysCode) {
+    Rooms h;
+    h.fresh({"isMirrorDown"});
+    h.go("House32_0");
+    h.type("4205139");
+    EXPECT_EQ(h.frameOf("light"), 2);
+    EXPECT_EQ(h.frameOf("light2"), 2);
+    EXPECT_EQ(h.current(), "House32_0");
+    h.type("7");
+    EXPECT_EQ(h.current(), "ShowSlotMovie");
+
+    h.fresh({"isMirrorDown"});
+    h.go("House32_0");
+    h.type("042051397");  // one wrong digit spoils the visit
+    EXPECT_EQ(h.current(), "House32_0");
+}
+
+}  // namespace
