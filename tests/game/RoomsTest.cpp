@@ -4,12 +4,15 @@
 // stand-in screens under their registered names, since only where a room leads is its concern.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "HouseHarness.h"
 #include "TestScenes.h"
+#include "game/events/VelmontEvent.h"
 #include "game/managers/ItemManager.h"
 #include "game/scenes/house/House01_0.h"
 
@@ -45,6 +48,17 @@ struct Rooms : house::House {
         driver.runUntilIdle();  // a switch under way ends first
         ASSERT_TRUE(manager().switchDirect(scene, "", in));
         driver.runUntilIdle();
+    }
+    // Enters the room and stops at the end of its intro, where its lines are still on screen.
+    void arrive(const std::string& room, const std::string& in = "1", const std::string& arg = {}) {
+        auto scene = game::SceneRegistry::getInstance().create(game::SceneRegistry::kHousePackage + room, arg);
+        ASSERT_TRUE(scene);
+        driver.runUntilIdle();
+        bool in_ = false;
+        auto heard = scene->addEventListener(game::VelmontEvent::SCENE_IN, [&](eng::Event&) { in_ = true; });
+        ASSERT_TRUE(manager().switchDirect(scene, "", in));
+        for (int i = 0; i < 200 && !in_; ++i) driver.frame();
+        ASSERT_TRUE(in_);
     }
     eng::DisplayObject* object(const std::string& name) { return shown()->getDisplayItem(name); }
     // On screen: in the room's clip and visible.
@@ -359,6 +373,219 @@ TEST(Rooms, ThePadOpensTheSlotOnTheDiarysCode) {
     h.go("House32_0");
     h.type("042051397");  // one wrong digit spoils the visit
     EXPECT_EQ(h.current(), "House32_0");
+}
+
+// The mirror room shows each stage of its puzzle, read from the flags when it is built.
+TEST(Rooms, TheMirrorRoomShowsEachStageOfItsPuzzle) {
+    const std::vector<std::string> all = {"shadow", "mirup", "mirdown", "pad",    "light2",    "slot",
+                                          "colorlight", "inside", "folder", "mirrorbtn", "padbtn"};
+    struct Case {
+        const char* what; std::initializer_list<const char*> flags; std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"a new game", {}, {"mirup"}},
+        {"a new game, dark", {"!isMirrorLightOn"}, {"shadow", "mirup"}},
+        {"mirror down", {"isMirrorDown"}, {"mirdown", "pad", "mirrorbtn", "padbtn"}},
+        {"mirror down, dark: no way to the pad or the keyholes", {"isMirrorDown", "!isMirrorLightOn"},
+         {"shadow", "mirdown", "pad", "light2"}},
+        {"slot open", {"isMirrorDown", "isSlotShown"}, {"mirdown", "slot", "mirrorbtn", "padbtn"}},
+        {"slot open, dark", {"isMirrorDown", "isSlotShown", "!isMirrorLightOn"}, {"shadow", "mirdown", "slot", "padbtn"}},
+        {"stone man in, dark", {"isMirrorDown", "isSlotShown", "isStoneManIn", "!isMirrorLightOn"},
+         {"shadow", "mirdown", "slot", "colorlight", "mirrorbtn", "padbtn"}},
+        {"stone man in, lit", {"isMirrorDown", "isSlotShown", "isStoneManIn"}, {"mirdown", "slot", "mirrorbtn", "padbtn"}},
+        {"mirror open", {"isMirrorDown", "isSlotShown", "isStoneManIn", "isMirrorOpen"}, {"mirdown", "inside", "folder"}},
+        {"mirror open, dark", {"isMirrorDown", "isSlotShown", "isStoneManIn", "isMirrorOpen", "!isMirrorLightOn"},
+         {"shadow", "mirdown", "inside", "folder"}},
+        {"mirror open, folder taken", {"isMirrorDown", "isSlotShown", "isStoneManIn", "isMirrorOpen", "isFolder"},
+         {"mirdown", "inside"}},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.fresh(c.flags);
+        h.go("House32");
+        for (auto& o : all) EXPECT_EQ(h.present(o), std::count(c.shown.begin(), c.shown.end(), o) > 0) << o;
+    }
+
+    // Placed keys show on their values with the light on, not in the dark, and never once the
+    // mirror is open.
+    for (auto [lit, open] : {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::string(lit ? "lit" : "dark") + (open ? ", open" : ""));
+        h.fresh({"isMirrorDown", "isSlotShown", "isStoneManIn"});
+        h.set("isMirrorLightOn", lit);
+        h.set("isMirrorOpen", open);
+        h.status().set(game::Flags::keyArray, game::StatusValue::List{6, {}, "3", "", {}, {}, 7});
+        h.go("House32");
+        bool keysShown = lit && !open;
+        EXPECT_EQ(h.present("key000"), keysShown);
+        EXPECT_EQ(h.present("key002"), keysShown);
+        EXPECT_EQ(h.present("key006"), keysShown);
+        for (auto empty : {"key001", "key003", "key004", "key005"}) EXPECT_FALSE(h.present(empty)) << empty;
+        if (keysShown) {
+            EXPECT_EQ(h.frameOf("key000"), 6);
+            EXPECT_EQ(h.frameOf("key002"), 3);
+            EXPECT_EQ(h.frameOf("key006"), 7);
+        }
+    }
+}
+
+// The light switch and the mirror: the switch toggles the light and shows the room anew; the
+// mirror in place lowers by its cutscene.
+TEST(Rooms, TheLightSwitchAndTheMirror) {
+    Rooms h;
+    h.fresh();
+    EXPECT_TRUE(h.status().getBool(game::Flags::isMirrorLightOn));  // lit in a new game
+    h.go("House32");
+    for (bool litAfter : {false, true}) {
+        auto before = h.shown();
+        ASSERT_TRUE(h.tap("clickBtn"));
+        EXPECT_EQ(h.status().getBool(game::Flags::isMirrorLightOn), litAfter);
+        EXPECT_EQ(before->mainMovie()->currentLabel(), "OUTRO1");
+        h.driver.runUntilIdle();
+        ASSERT_EQ(h.current(), "House32");
+        EXPECT_NE(h.shown(), before);
+        EXPECT_EQ(h.shown()->mainMovie()->currentLabel(), "INTRO1");
+        EXPECT_EQ(h.present("shadow"), !litAfter);
+    }
+    ASSERT_TRUE(h.tap("mirup"));
+    EXPECT_EQ(h.current(), "ShowPadMovie");
+    EXPECT_FALSE(h.status().getBool(game::Flags::isMirrorDown));  // the cutscene's to set
+}
+
+// The slot frame rule in the mirror room and the slot close-up, and what the close-up says.
+TEST(Rooms, TheSlotStandsOnItsFrameRuleAndTheCloseUpSaysSo) {
+    struct Case {
+        bool lit, manIn; int frame; const char* line; bool beams;
+    };
+    const Case cases[] = {
+        {true, false, 1, "slot_empty_light", false},
+        {false, false, 2, "slot_empty", false},
+        {true, true, 3, nullptr, false},
+        {false, true, 4, "slot_fill", true},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lit ? "lit" : "dark") + (c.manIn ? ", stone man in" : ", empty"));
+        h.fresh({"isMirrorDown", "isSlotShown"});
+        h.set("isMirrorLightOn", c.lit);
+        h.set("isStoneManIn", c.manIn);
+        h.go("House32");
+        EXPECT_EQ(h.frameOf("slot"), c.frame);
+        h.arrive("House32_2");
+        EXPECT_EQ(h.frameOf("slot"), c.frame);
+        EXPECT_EQ(h.frameOf("bg"), c.lit ? 1 : 2);
+        EXPECT_EQ(h.present("colorlight"), c.beams);
+        EXPECT_EQ(h.subtitle(), c.line ? h.line(c.line) : "");
+    }
+}
+
+// The keyholes show the row the record holds: a slot value as a number, or as its text after a
+// saved game was read back, an empty slot unset or as the empty text.
+TEST(Rooms, TheKeyholesShowTheRowOfTheRecord) {
+    struct Case {
+        const char* what; bool lit, manIn; const char* arg; bool keysShown, beams, holesOffered; int bg;
+        const char* line; bool lineStays;
+    };
+    const Case cases[] = {
+        {"lit", true, true, "", true, false, false, 1, "keyholes", false},
+        {"lit, a key to place", true, true, "use_key", true, false, true, 1, "use_key", true},
+        {"dark, stone man in", false, true, "", false, true, false, 2, "keyholes_light", false},
+        {"dark, no stone man", false, false, "", false, false, false, 2, "keyholes_light", false},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.fresh({"isMirrorDown", "isSlotShown"});
+        h.set("isMirrorLightOn", c.lit);
+        h.set("isStoneManIn", c.manIn);
+        h.status().set(game::Flags::keyArray, game::StatusValue::List{4, "7", {}, "", 1, {}, {}});
+        h.arrive("House32_1", "1", c.arg);
+        EXPECT_EQ(h.frameOf("bg"), c.bg);
+        EXPECT_EQ(h.present("colorlight"), c.beams);
+        for (int i = 0; i < 7; ++i) {
+            bool filled = i == 0 || i == 1 || i == 4;
+            EXPECT_EQ(h.present("key00" + std::to_string(i)), filled && c.keysShown) << i;
+            EXPECT_EQ(h.present("btn" + std::to_string(i)), !filled && c.holesOffered) << i;
+        }
+        if (c.keysShown) {
+            EXPECT_EQ(h.frameOf("key000"), 4);
+            EXPECT_EQ(h.frameOf("key001"), 7);
+            EXPECT_EQ(h.frameOf("key004"), 1);
+        }
+        EXPECT_EQ(h.subtitle(), h.line(c.line));
+        h.driver.advanceMs(20000);
+        EXPECT_EQ(h.subtitle(), c.lineStays ? h.line(c.line) : "");
+    }
+}
+
+// Placing keys: each goes in at the keyhole tapped and leaves the hand; a row that is not the
+// order shows the close-up anew by its short segments with every key still in; the key that
+// completes the order opens the mirror.
+TEST(Rooms, KeysPlacedInTheKeyholesKeepTheirPlacesUntilTheOrderOpensTheMirror) {
+    // The keyhole order, 4726153, by keys: keyhole i wants the key of slot value order[i].
+    const char* const keyOfValue[] = {"", "key0", "key1", "key2", "key3", "key5", "key4", "key6"};
+    const std::string order = "4726153";
+    Rooms h;
+    for (bool rightOrder : {false, true}) {
+        SCOPED_TRACE(rightOrder ? "the right order" : "keyholes 0 and 1 swapped");
+        std::string row = order;
+        if (!rightOrder) std::swap(row[0], row[1]);
+        h.fresh({"isMirrorDown", "isSlotShown", "isStoneManIn"});
+        for (int v = 1; v <= 7; ++v) h.items().itemList.push_back(keyOfValue[v]);
+        for (int i = 0; i < 7; ++i) {
+            int v = row[i] - '0';
+            // What using the key in the item bar does: its slot value chosen, the close-up with "use_key".
+            h.status().set(game::Flags::selectedKey, v);
+            h.go("House32_1", "1", "use_key");
+            auto placing = h.shown();
+            ASSERT_TRUE(h.tap("btn" + std::to_string(i)));
+            EXPECT_FALSE(game::ItemManager::getInstance().hasItem(keyOfValue[v]));
+            EXPECT_EQ(h.status().get(game::Flags::keyArray).asList()[i].asNumber(), v);
+            bool opens = rightOrder && i == 6;
+            if (opens) {
+                EXPECT_EQ(h.current(), "OpenMirrorMovie");
+                EXPECT_EQ(placing->mainMovie()->currentLabel(), "OUTRO1");
+                break;
+            }
+            ASSERT_EQ(h.current(), "House32_1");
+            EXPECT_EQ(placing->mainMovie()->currentLabel(), "OUTRO2");
+            h.driver.runUntilIdle();
+            EXPECT_EQ(h.shown()->mainMovie()->currentLabel(), "INTRO2");
+            EXPECT_EQ(h.shown()->roomId(), "");
+            for (int j = 0; j < 7; ++j) EXPECT_EQ(h.present("btn" + std::to_string(j)), false) << j;
+            for (int j = 0; j <= i; ++j) EXPECT_EQ(h.frameOf("key00" + std::to_string(j)), row[j] - '0') << j;
+        }
+        EXPECT_TRUE(h.held().empty());
+        EXPECT_FALSE(h.status().getBool(game::Flags::isMirrorOpen));  // the cutscene's to set
+    }
+}
+
+// Taking a key out: it comes back to the hand by its slot value, and the empty keyholes of the
+// same visit take no key any more. A key no longer in hand does not go in.
+TEST(Rooms, AKeyTakenOutComesBackAndEndsThePlacingOfThisVisit) {
+    Rooms h;
+    h.fresh({"isMirrorDown", "isSlotShown", "isStoneManIn"});
+    h.status().set(game::Flags::keyArray, game::StatusValue::List{{}, "6", {}, {}, {}, {}, {}});
+    h.status().set(game::Flags::selectedKey, 4);
+    h.hold({"key3"});
+    h.go("House32_1", "1", "use_key");
+    ASSERT_TRUE(h.tap("key001"));
+    EXPECT_FALSE(h.object("key001")->visible());
+    EXPECT_EQ(h.held(), (std::vector<std::string>{"key4", "key3"}));  // slot value 6 is key4
+    EXPECT_EQ(h.items().newItemId, "key4");
+    EXPECT_EQ(h.status().get(game::Flags::keyArray).asList(), game::StatusValue::List(7));
+    h.driver.runUntilIdle();
+    ASSERT_TRUE(h.tap("btn0"));
+    EXPECT_EQ(h.current(), "House32_1");
+    EXPECT_EQ(h.status().get(game::Flags::keyArray).asList(), game::StatusValue::List(7));
+    EXPECT_EQ(h.held(), (std::vector<std::string>{"key4", "key3"}));
+
+    h.fresh({"isMirrorDown", "isSlotShown", "isStoneManIn"});
+    h.status().set(game::Flags::selectedKey, 4);  // key3, dropped since
+    h.go("House32_1", "1", "use_key");
+    ASSERT_TRUE(h.tap("btn0"));
+    EXPECT_EQ(h.status().get(game::Flags::keyArray).asList(), game::StatusValue::List(7));
+    EXPECT_EQ(h.current(), "House32_1");
 }
 
 }  // namespace
