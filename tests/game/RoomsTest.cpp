@@ -32,6 +32,7 @@ struct Rooms : house::House {
 
     // A fresh record and empty hands, then the flags named ("!flag" clears one).
     void fresh(std::initializer_list<const char*> flags = {}) {
+        if (items().barState() == game::ItemManager::BarState::Open) items().fold();
         driver.runUntilIdle();  // whatever the last case left moving
         game::GameStatus::reset();
         items().itemList.clear();
@@ -586,6 +587,204 @@ TEST(Rooms, AKeyTakenOutComesBackAndEndsThePlacingOfThisVisit) {
     ASSERT_TRUE(h.tap("btn0"));
     EXPECT_EQ(h.status().get(game::Flags::keyArray).asList(), game::StatusValue::List(7));
     EXPECT_EQ(h.current(), "House32_1");
+}
+
+// The yard: the inner picture follows the dog, the dog barks from frame 2 after every intro,
+// and the way to the drive is missing while the dog is out and awake.
+TEST(Rooms, TheDogInTheYard) {
+    struct Case {
+        std::initializer_list<const char*> flags; int yard; bool dog, asleep, wayOut;
+    };
+    const Case cases[] = {
+        {{}, 1, false, false, true},
+        {{"isDogOut"}, 2, true, false, false},
+        {{"isDogOut", "isDogDown"}, 2, false, true, true},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(flagList(c.flags));
+        h.fresh(c.flags);
+        for (const char* in : {"1", "2", "3"}) {
+            h.arrive("House13", in);
+            EXPECT_EQ(h.frameOf("bg"), c.yard);
+            EXPECT_EQ(h.present("dog"), c.dog);
+            EXPECT_EQ(h.present("dog1"), c.asleep);
+            EXPECT_EQ(h.present("btn01"), c.wayOut);
+            if (c.dog) {
+                auto* dog = dynamic_cast<eng::MovieClip*>(h.object("dog"));
+                EXPECT_EQ(dog->currentFrame(), 2) << "intro " << in;
+                EXPECT_TRUE(dog->isPlaying());
+            }
+        }
+    }
+}
+
+// The box gives back what the attack took, after whatever has been found since, and opens the bar.
+TEST(Rooms, TheBoxGivesTheBelongingsBackAfterWhatWasFoundSince) {
+    Rooms h;
+    h.fresh({"isAttacked", "isKey4"});
+    h.items().savedItemList = {"hook", "key4", "cup"};
+    h.hold({"wire", "diary"});  // found between the wake-up and the box
+    h.go("House20");
+    ASSERT_TRUE(h.present("box"));
+    ASSERT_TRUE(h.tap("box"));
+    EXPECT_FALSE(h.object("box")->visible());
+    EXPECT_TRUE(h.status().getBool(game::Flags::isBox));
+    EXPECT_EQ(h.held(), (std::vector<std::string>{"wire", "diary", "hook", "key4", "cup"}));
+    EXPECT_TRUE(h.items().savedItemList.empty());
+    h.driver.advanceFrames(24);
+    EXPECT_EQ(h.items().barState(), game::ItemManager::BarState::Open);
+    h.items().fold();
+    h.go("House20");
+    EXPECT_EQ(h.object("box"), nullptr);
+    EXPECT_TRUE(h.present("velmont"));
+}
+
+// Only the first arrival in House14 after the attack opens the bar on the empty hands.
+TEST(Rooms, WakingUpOpensTheEmptyBarOnce) {
+    struct Case {
+        std::initializer_list<const char*> flags; const char* in; bool opens;
+    };
+    const Case cases[] = {
+        {{}, "1", false},
+        {{"isKey2"}, "3", false},
+        {{"isAttacked"}, "2", true},
+        {{"isAttacked", "isWakeUp"}, "2", false},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(flagList(c.flags));
+        h.fresh(c.flags);
+        h.arrive("House14", c.in);
+        EXPECT_EQ(h.items().barState() != game::ItemManager::BarState::Closed, c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(h.status().getBool(game::Flags::isWakeUp));
+            h.driver.advanceFrames(24);
+            EXPECT_EQ(h.items().barState(), game::ItemManager::BarState::Open);
+            EXPECT_EQ(h.subtitle(), h.line("no_item"));
+        }
+    }
+}
+
+// Actions at the end of an intro: the kitchen breaks on the first entry with the lighter, the
+// dark kitchen says so, the cup comes back full, the old man is found, key5 is handed over.
+TEST(Rooms, WhatRoomsDoWhenTheirIntroEnds) {
+    struct Case {
+        const char* what; const char* room; const char* in; const char* arg; std::initializer_list<const char*> flags;
+        std::vector<std::string> heldBefore; const char* line; const char* leadsTo; const char* sets;
+        std::vector<std::string> heldAfter;
+    };
+    const Case cases[] = {
+        {"kitchen, no lighter ever", "House17", "2", "", {}, {}, nullptr, nullptr, nullptr, {}},
+        {"kitchen, the lighter found", "House17", "1", "", {"isLighter1"}, {}, nullptr, "KichenBrokenMovie", nullptr, {}},
+        {"kitchen, broken already", "House17", "3", "", {"isLighter1", "isKichenBroken"}, {}, nullptr, nullptr, nullptr, {}},
+        {"dark kitchen", "House18", "1", "", {}, {}, "too_dark", nullptr, nullptr, {}},
+        {"lit kitchen", "House18", "2", "", {"isKichenBright"}, {}, nullptr, nullptr, nullptr, {}},
+        {"the cup filled", "House19_0", "1", "water", {"isCup"}, {}, nullptr, nullptr, "isWater", {"cup_water"}},
+        {"the cup close-up", "House19_0", "1", "", {"isCup"}, {}, nullptr, nullptr, nullptr, {}},
+        {"the old man found", "House31", "1", "", {"isOldGuyShown"}, {}, "oldguy1", nullptr, nullptr, {}},
+        {"the old man in bed", "House31", "2", "", {"isOldGuyShown", "isOldGuyOnBed"}, {}, nullptr, nullptr, nullptr, {}},
+        {"after the last talk, key5 handed over", "House30", "1", "tele_key", {"isReadyEnding"}, {"wire"}, nullptr,
+         nullptr, nullptr, {"key5", "wire"}},
+        {"continued with key5 in hand", "House30", "1", "tele_key", {"isReadyEnding"}, {"key5"}, "item_exist", nullptr,
+         nullptr, {"key5"}},
+        {"after the last talk, door 5 open", "House30", "1", "tele", {"isReadyEnding"}, {}, nullptr, nullptr, nullptr, {}},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.fresh(c.flags);
+        h.hold(c.heldBefore);
+        h.arrive(c.room, c.in, c.arg);
+        EXPECT_EQ(h.current(), c.leadsTo ? c.leadsTo : c.room);
+        if (c.line) {
+            EXPECT_EQ(h.subtitle(), h.line(c.line));
+        } else if (c.heldAfter == c.heldBefore) {
+            EXPECT_EQ(h.subtitle(), "");
+        }
+        if (c.sets) {
+            EXPECT_TRUE(h.status().field(c.sets).asBool());
+        }
+        EXPECT_EQ(h.held(), c.heldAfter);
+    }
+}
+
+// The steak stays in place; it is not taken again while a dish made of it is held.
+TEST(Rooms, TheSteakRule) {
+    struct Case {
+        std::vector<std::string> held; bool added; bool itemExist;
+    };
+    const Case cases[] = {
+        {{}, true, false},
+        {{"meat"}, false, true},
+        {{"meat_plate"}, false, true},
+        {{"meat_plate_wine"}, false, true},
+        {{"plate", "wine"}, true, false},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.held.empty() ? "empty hands" : c.held[0]);
+        h.fresh({"isKichenBright"});
+        h.hold(c.held);
+        h.go("House18");
+        ASSERT_TRUE(h.tap("meat"));
+        EXPECT_TRUE(h.present("meat"));
+        EXPECT_EQ(h.items().hasItem("meat"), c.added || c.held == std::vector<std::string>{"meat"});
+        EXPECT_EQ(h.held().size(), c.held.size() + (c.added ? 1 : 0));
+        if (c.itemExist) {
+            EXPECT_EQ(h.subtitle(), h.line("item_exist"));
+        }
+    }
+}
+
+// The old man in bed: each tap is a talk, the last one once he has had water and folder.
+TEST(Rooms, TalkingToTheOldMan) {
+    struct Case {
+        std::initializer_list<const char*> flags; const char* talk;
+    };
+    const Case cases[] = {
+        {{}, "OldGuyTalkMovie"},
+        {{"isWaterRequest", "isWaterUsed"}, "OldGuyTalkMovie"},
+        {{"isWaterUsed", "isFolderRequest", "isFolderUsed"}, "OldGuyTalkMoreMovie"},
+        {{"isWaterUsed", "isFolderUsed", "isReadyEnding"}, "OldGuyTalkMoreMovie"},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(flagList(c.flags));
+        h.fresh(c.flags);
+        h.set("isOldGuyOnBed");
+        h.go("House30");
+        ASSERT_TRUE(h.tap("doc"));
+        EXPECT_EQ(h.current(), c.talk);
+        EXPECT_EQ(h.shown()->roomId(), "");
+    }
+}
+
+// The telephone: without the wire it is dead, with it but before the old man's last talk
+// there is nobody to call, with both the ending begins.
+TEST(Rooms, TheTelephone) {
+    struct Case {
+        std::initializer_list<const char*> flags; const char* onArrival; const char* onTap; const char* leadsTo;
+    };
+    const Case cases[] = {
+        {{}, "wire_need", "wire_need", nullptr},
+        {{"isReadyEnding"}, "wire_need", "wire_need", nullptr},
+        {{"isWireUsed"}, "wire_eq", "wire_eq", nullptr},
+        {{"isWireUsed", "isReadyEnding"}, "wire_eq", nullptr, "EndingMovie"},
+    };
+    Rooms h;
+    for (auto& c : cases) {
+        SCOPED_TRACE(flagList(c.flags));
+        h.fresh(c.flags);
+        h.arrive("House14_0");
+        EXPECT_EQ(h.subtitle(), h.line(c.onArrival));
+        h.driver.advanceMs(20000);
+        ASSERT_TRUE(h.tap("phone_btn"));
+        EXPECT_EQ(h.current(), c.leadsTo ? c.leadsTo : "House14_0");
+        if (c.onTap) {
+            EXPECT_EQ(h.subtitle(), h.line(c.onTap));
+        }
+    }
 }
 
 }  // namespace
