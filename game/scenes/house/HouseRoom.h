@@ -44,7 +44,7 @@ protected:
     // A clip that, when shown, stands on the given frame.
     eng::MovieClip* standing(const std::string& name, int frame, bool shown = true, Handler tap = nullptr) {
         auto* clip = dynamic_cast<eng::MovieClip*>(this->initItem(name, std::move(tap), shown));
-        if (clip && shown) clip->gotoAndStop(frame);
+        if (clip) clip->gotoAndStop(frame);
         return clip;
     }
     // Plays a story cutscene by its registered name, leaving by this room's outro; stays where
