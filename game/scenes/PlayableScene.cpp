@@ -25,7 +25,10 @@ eng::DisplayObject* PlayableScene::initItem(const std::string& name, Handler han
         registeredObject_.push_back(std::move(r));
     }
     o->setVisible(visible);
-    if (!visible && remove && o->parent()) o->parent()->removeChild(o);
+    if (!visible && remove && o->parent()) {
+        o->parent()->removeChild(o);  // gone with it, unless a tap handler still holds it
+        return nullptr;
+    }
     return o;
 }
 

@@ -67,7 +67,7 @@ public:
 protected:
     // Looks the object up inside "bg"; attaches the handler (if any) as its tap handler and
     // registers it; shows it or not; a hidden one is taken out of the clip unless removal is
-    // false. Answers the object (null when "bg" has no such child).
+    // false. Answers the object; null when "bg" has no such child or it was taken out.
     eng::DisplayObject* initItem(const std::string& name, Handler handler = nullptr, bool visible = true,
                                  bool remove = true);
 

@@ -408,6 +408,11 @@ TEST(Movies, EachCutsceneOnTheWayPlaysOnlyWhileItsFlagIsFalse) {
         ASSERT_EQ(h.current(), r.endsIn);
         EXPECT_EQ(h.shown()->mainMovie()->currentLabel(), std::string("INTRO") + r.endsBy);
         EXPECT_TRUE(h.status().field(r.flag).asBool());
+        // Waking up opens the bar on the empty hands; the player closes it before walking on.
+        if (game::ItemManager::getInstance().isItemExpanded) {
+            game::ItemManager::getInstance().fold();
+            h.driver.runUntilIdle();
+        }
 
         ASSERT_TRUE(h.enter(r.room, r.in));
         ASSERT_TRUE(h.tap(r.hotspot));

@@ -9,6 +9,13 @@ class House01 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House01";
     explicit House01(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override {
+        pickUp("hook", Flags::isHook, "hook", !is(Flags::isHook));
+        // The lock's lamp: red while the house door is locked, green while it is open.
+        standing("light", is(Flags::isHouseDoorUnlock) ? 2 : 1);
+    }
 };
 
 }  // namespace game

@@ -1,14 +1,19 @@
 #pragma once
-// House01_0: The house door's keypad: ten digit buttons and a lamp.
+// House01_0: The house door's keypad: ten digit buttons and a lamp. The code is the paper
+// password of this game, the one printed on the note from the paper plane.
 // Its ways out are the rows of "House01_0" in HouseExits.cpp.
-#include "game/scenes/house/HouseRoom.h"
+#include "game/scenes/house/Keypad.h"
 
 namespace game {
 
-class House01_0 final : public HouseCloseUp {
+class House01_0 final : public KeypadCloseUp {
 public:
     static constexpr const char* kName = "House01_0";
-    explicit House01_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    explicit House01_0(std::string roomId = {}) : KeypadCloseUp(kName, std::move(roomId), {"light"}) { build(); }
+
+protected:
+    std::string code() const override { return status().pswdOnPaper(); }
+    bool opened() override { return playCutscene("HouseUnlockMovie", "1"); }
 };
 
 }  // namespace game

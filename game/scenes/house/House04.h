@@ -9,6 +9,12 @@ class House04 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House04";
     explicit House04(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override {
+        display("man", !is(Flags::isDogOut));
+        display("key", !is(Flags::isKey[1]));
+    }
 };
 
 }  // namespace game

@@ -9,6 +9,10 @@ class House06 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House06";
     explicit House06(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    // key4 lies outside the window, out of reach from here, until it is taken in House20.
+    void initRoom() override { remark("key", "key_out", !is(Flags::isKey[4])); }
 };
 
 }  // namespace game

@@ -9,6 +9,13 @@ class House07 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House07";
     explicit House07(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override {
+        // Door 2's lock, whole until the kitchen cutscene has broken it.
+        display("lock1", !is(Flags::isKichenBroken));
+        display("lock2", is(Flags::isKichenBroken));
+    }
 };
 
 }  // namespace game

@@ -9,6 +9,12 @@ class House11 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House11";
     explicit House11(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    // The stone man lies here once the dog has been released.
+    void initRoom() override {
+        pickUp("man", Flags::isStoneMan, "stoneman", is(Flags::isDogOut) && !is(Flags::isStoneMan));
+    }
 };
 
 }  // namespace game

@@ -9,6 +9,20 @@ class House12 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House12";
     explicit House12(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override {
+        display("paperplane", is(Flags::isPlaneOnTree));
+        // Once hooked down the plane lies on the ground until it is picked up.
+        initItem(
+            "groundplane",
+            [this] {
+                if (auto* plane = getDisplayItem("groundplane")) plane->setVisible(false);
+                status().set(Flags::isPlaneOnGround, false);
+                newItem("plane");
+            },
+            is(Flags::isPlaneOnGround));
+    }
 };
 
 }  // namespace game

@@ -9,6 +9,9 @@ class House12_0 final : public HouseCloseUp {
 public:
     static constexpr const char* kName = "House12_0";
     explicit House12_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override { remark("paperplane", "plane", is(Flags::isPlaneOnTree)); }
 };
 
 }  // namespace game

@@ -9,6 +9,20 @@ class House13 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House13";
     explicit House13(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override {
+        bool out = is(Flags::isDogOut), down = is(Flags::isDogDown);
+        standing("bg", out ? 2 : 1);  // the yard with the dog chained, or the chain snapped
+        remark("dog", "dog_block", out && !down);
+        remark("dog1", "dog_sleep", down);
+        initItem("doghomebtn", [] {
+            if (!is(Flags::isDogOut)) say("dog");
+        });
+    }
+    void introEnded() override {
+        if (auto* dog = dynamic_cast<eng::MovieClip*>(getDisplayItem("dog"))) dog->gotoAndPlay(2);
+    }
 };
 
 }  // namespace game

@@ -9,6 +9,16 @@ class House14 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House14";
     explicit House14(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override { display("key", !is(Flags::isSilverKey)); }
+    // The first arrival after the attack: the player comes round with empty hands.
+    void introEnded() override {
+        if (is(Flags::isAttacked) && !is(Flags::isWakeUp)) {
+            status().set(Flags::isWakeUp, true);
+            expand();
+        }
+    }
 };
 
 }  // namespace game

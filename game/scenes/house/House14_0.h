@@ -1,8 +1,6 @@
 #pragma once
 // House14_0: The telephone.
 // Its ways out are the rows of "House14_0" in HouseExits.cpp.
-#include "game/managers/GameStatus.h"
-#include "game/managers/TextContentManager.h"
 #include "game/scenes/house/HouseRoom.h"
 
 namespace game {
@@ -13,15 +11,16 @@ public:
     explicit House14_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
 
 protected:
+    // The telephone: dead without its wire; with it, the ending once the old man has asked for
+    // an ambulance.
     void initRoom() override {
-        // The telephone: dead without its wire, and nobody to call before the old man asks.
         initItem("phone_btn", [this] {
-            auto& s = GameStatus::getInstance();
-            if (!s.getBool(Flags::isWireUsed)) TextContentManager::getInstance().updateDiaSubtitle("wire_need");
-            else if (!s.getBool(Flags::isReadyEnding)) TextContentManager::getInstance().updateDiaSubtitle("wire_eq");
-            else leave({"movies.house::EndingMovie", "1", ""});
+            if (!is(Flags::isWireUsed)) say("wire_need");
+            else if (!is(Flags::isReadyEnding)) say("wire_eq");
+            else playCutscene("EndingMovie", "1");
         });
     }
+    void introEnded() override { say(is(Flags::isWireUsed) ? "wire_eq" : "wire_need"); }
 };
 
 }  // namespace game

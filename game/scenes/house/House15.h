@@ -9,6 +9,9 @@ class House15 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House15";
     explicit House15(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override { display("key", !is(Flags::isKey[2])); }
 };
 
 }  // namespace game

@@ -9,6 +9,9 @@ class House16 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House16";
     explicit House16(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override { display("lock", !is(Flags::isKichenBroken)); }
 };
 
 }  // namespace game

@@ -9,6 +9,12 @@ class House17_0 final : public HouseCloseUp {
 public:
     static constexpr const char* kName = "House17_0";
     explicit House17_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override {
+        pickUp("wine", Flags::isWine, "wine", !is(Flags::isWine));
+        pickUp("plate", Flags::isPlate, "plate", !is(Flags::isPlate));
+    }
 };
 
 }  // namespace game

@@ -9,6 +9,23 @@ class House18 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House18";
     explicit House18(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override {
+        bool bright = is(Flags::isKichenBright);
+        standing("bg", bright ? 2 : 1);
+        // The steak stays where it is: another can be taken after the dog has eaten one.
+        initItem(
+            "meat",
+            [] {
+                if (hasItem("meat_plate") || hasItem("meat_plate_wine")) say("item_exist");
+                else newItem("meat");
+            },
+            bright && !is(Flags::isDogDown));
+    }
+    void introEnded() override {
+        if (!is(Flags::isKichenBright)) say("too_dark");
+    }
 };
 
 }  // namespace game

@@ -9,6 +9,9 @@ class House19 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House19";
     explicit House19(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override { display("cup", !is(Flags::isWater)); }
 };
 
 }  // namespace game

@@ -9,6 +9,15 @@ class House19_0 final : public HouseCloseUp {
 public:
     static constexpr const char* kName = "House19_0";
     explicit House19_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override { pickUp("cup", Flags::isCup, "cup", !is(Flags::isCup)); }
+    // Back from filling the cup at the tap.
+    void introEnded() override {
+        if (roomId() != "water") return;
+        status().set(Flags::isWater, true);
+        newItem("cup_water");
+    }
 };
 
 }  // namespace game

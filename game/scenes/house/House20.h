@@ -9,6 +9,22 @@ class House20 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House20";
     explicit House20(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override {
+        pickUp("key", Flags::isKey[4], "key4", !is(Flags::isKey[4]));
+        remark("velmont", "deadman", is(Flags::isAttacked));
+        // The box holds what was taken at the attack; it comes back after what was found since.
+        initItem(
+            "box",
+            [this] {
+                if (auto* box = getDisplayItem("box")) box->setVisible(false);
+                status().set(Flags::isBox, true);
+                loadItem();
+                expand();
+            },
+            is(Flags::isAttacked) && !is(Flags::isBox));
+    }
 };
 
 }  // namespace game

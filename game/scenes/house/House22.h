@@ -9,6 +9,9 @@ class House22 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House22";
     explicit House22(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override { display("key", !is(Flags::isKey[0])); }
 };
 
 }  // namespace game

@@ -9,6 +9,9 @@ class House28 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House28";
     explicit House28(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void initRoom() override { display("key", !is(Flags::isKey[6])); }
 };
 
 }  // namespace game

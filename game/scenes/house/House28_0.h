@@ -9,6 +9,10 @@ class House28_0 final : public HouseCloseUp {
 public:
     static constexpr const char* kName = "House28_0";
     explicit House28_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+
+protected:
+    // Only reached while key6 is still here.
+    void initRoom() override { pickUp("key", Flags::isKey[6], "key6"); }
 };
 
 }  // namespace game

@@ -1,8 +1,6 @@
 #pragma once
 // House30: The room with the bed where the old man lies once he has been carried there.
 // Its ways out are the rows of "House30" in HouseExits.cpp.
-#include "game/managers/GameStatus.h"
-#include "game/managers/ItemManager.h"
 #include "game/scenes/house/HouseRoom.h"
 
 namespace game {
@@ -13,21 +11,19 @@ public:
     explicit House30(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
 
 protected:
+    // The old man in bed: each tap is a talk, the last one once he has had water and folder.
     void initRoom() override {
-        // The old man in bed: each tap is a talk, the last one once he has water and folder.
         initItem(
             "doc",
             [this] {
-                auto& s = GameStatus::getInstance();
-                bool both = s.getBool(Flags::isWaterUsed) && s.getBool(Flags::isFolderUsed);
-                leave({both ? "movies.house::OldGuyTalkMoreMovie" : "movies.house::OldGuyTalkMovie", "1", ""});
+                bool both = is(Flags::isWaterUsed) && is(Flags::isFolderUsed);
+                playCutscene(both ? "OldGuyTalkMoreMovie" : "OldGuyTalkMovie", "1");
             },
-            GameStatus::getInstance().getBool(Flags::isOldGuyOnBed));
+            is(Flags::isOldGuyOnBed));
     }
-    void introFinished() override {
-        HouseMainRoom::introFinished();
-        // Back from the last talk, he hands over key 5 to a player who has no other way past door 5.
-        if (roomId() == "tele_key") ItemManager::getInstance().newItem("key5");
+    // Back from the last talk: a player who can no longer reach door 5 gets his key.
+    void introEnded() override {
+        if (roomId() == "tele_key") newItem("key5");
     }
 };
 

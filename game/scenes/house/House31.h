@@ -9,6 +9,11 @@ class House31 final : public HouseMainRoom {
 public:
     static constexpr const char* kName = "House31";
     explicit House31(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+
+protected:
+    void introEnded() override {
+        if (is(Flags::isOldGuyShown) && !is(Flags::isOldGuyOnBed)) say("oldguy1");
+    }
 };
 
 }  // namespace game
