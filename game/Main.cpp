@@ -3,6 +3,7 @@
 #include "engine/services/Services.h"
 #include "game/constants/Game.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
@@ -38,6 +39,7 @@ void Main::reset() { resetGameSingletons(); }
 void Main::initGame() {
     Game::initMainApp(this);
     TextContentManager::reset();
+    SaveAndLoadManager::checkExtra();
     VoiceManager::getInstance().create();
     createSubtitle();
     createSceneStage();
@@ -50,6 +52,9 @@ void Main::initGame() {
     addChild(sceneStage_);
     addChild(itemStage_);
     addChild(subtitle_);
+    // The first run after installation is reported with the configuration requests, once
+    // they exist; the marker is written now all the same.
+    SaveAndLoadManager::checkInstall();
 }
 
 void Main::createSubtitle() {

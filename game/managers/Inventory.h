@@ -21,6 +21,8 @@ public:
         return true;
     }
     std::vector<std::string> items;
+    // What the player has had to put aside (the attack takes everything until the box gives it back).
+    std::vector<std::string> savedItems;
 };
 
 }  // namespace game

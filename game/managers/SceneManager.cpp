@@ -5,7 +5,9 @@
 #include "game/constants/Game.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/scenes/PlayableScene.h"
 
 namespace game {
 
@@ -56,6 +58,10 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     auto& status = GameStatus::getInstance();
     status.set(Flags::currentSceneId, inScene_->qualifiedName());
     status.set(Flags::currentSceneInId, inId_);
+    // The time spent in the room being left counts; then, once a game is under way, it is
+    // saved as it stands, with the incoming scene already recorded as the one to continue in.
+    if (dynamic_cast<PlayableScene*>(outScene_.get())) SaveAndLoadManager::endRecordTime();
+    if (status.isGameStated) SaveAndLoadManager::saveGame();
     TextContentManager::getInstance().updatePlaneSubtitle();
 
     if (!outScene_ || !outScene_->stage()) {
@@ -135,7 +141,9 @@ void SceneManager::showIncoming() {
 void SceneManager::introDone() {
     inConn_.disconnect();
     phase_ = Phase::Idle;
-    if (inScene_) inScene_->showArrows();
+    if (!inScene_) return;
+    inScene_->showArrows();
+    if (dynamic_cast<PlayableScene*>(inScene_.get())) SaveAndLoadManager::startRecordTime();
 }
 
 void SceneManager::hideArrows() {

@@ -2,6 +2,7 @@
 
 #include "engine/services/Trace.h"
 #include "game/scenes/LoadScene.h"
+#include "game/scenes/StartScene.h"
 #include "game/scenes/house/AllRooms.h"
 
 namespace game {
@@ -31,6 +32,7 @@ std::vector<std::string> SceneRegistry::names() const {
 // Every scene the game can enter, by type; the one place a screen is made known.
 void registerGameScenes(SceneRegistry& r) {
     r.add<LoadScene>();
+    r.add<StartScene>();
 #define DH_ADD_ROOM(Room) r.addRoom<Room>();
     DH_HOUSE_ROOMS(DH_ADD_ROOM)
 #undef DH_ADD_ROOM

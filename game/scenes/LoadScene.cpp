@@ -4,7 +4,8 @@
 #include "game/constants/Language.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/SceneManager.h"
-#include "game/managers/SceneRegistry.h"
+#include "game/managers/SaveAndLoadManager.h"
+#include "game/scenes/StartScene.h"
 
 namespace game {
 
@@ -14,6 +15,8 @@ LoadScene::LoadScene() : Scene() {
 
 void LoadScene::accepted() {
     GameStatus::reset();
+    SavedInventory::clear();
+    SaveAndLoadManager::discardRecordTime();
     Scene::accepted();
 }
 
@@ -34,9 +37,8 @@ void LoadScene::introFinished() {
 void LoadScene::languageChosen(const char* language) {
     setMouseChildren(false);
     GameStatus::getInstance().language = language;
-    // The house, entered as a new game enters it, until the title screen stands between.
     auto self = std::static_pointer_cast<Scene>(shared_from_this());
-    SceneManager::getInstance().switchScene(self, SceneRegistry::getInstance().create(kFirstRoom));
+    SceneManager::getInstance().switchScene(self, std::make_shared<StartScene>());
 }
 
 void LoadScene::removedHandler() {

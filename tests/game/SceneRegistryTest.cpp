@@ -12,7 +12,7 @@ TEST(SceneRegistry, EveryRegisteredSceneBuildsAndEntersWithoutAMissingChildOrLab
     for (auto& r : house::exitTable()) entrances["scenes.house::" + r.to].insert(r.in);
     entrances["scenes.house::House01"].insert("");  // a new game
     auto& registry = game::SceneRegistry::getInstance();
-    ASSERT_EQ(registry.names().size(), 47u);  // the loader and the 46 rooms
+    ASSERT_EQ(registry.names().size(), 48u);  // the loader, the title and the 46 rooms
     for (auto& name : registry.names()) {
         SCOPED_TRACE(name);
         auto ids = entrances.count(name) ? entrances[name] : std::set<std::string>{""};
