@@ -259,6 +259,7 @@ TEST_F(FileStoreTest, ADamagedFileReadsEmptyStaysUntilTheNextFlushAndIsThenRepla
             EXPECT_TRUE(traced("is damaged"));
         }
         EXPECT_EQ(readAll(path), bytes) << "reading does not delete or repair the file";
+        EXPECT_EQ(readAll(dir / "velmont2.store.damaged"), bytes) << "and its content is kept beside it";
     }
     auto store = service.open("velmont2");
     store->set("savedata", "fresh");

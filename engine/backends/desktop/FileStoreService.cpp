@@ -255,9 +255,32 @@ private:
             if (!missing) trace("store", "'", name_, "': cannot read ", path.string(), " (", why, "); starting empty");
             return;
         }
-        if (!FileStoreService::decode(bytes, &data_, &why))
+        if (!FileStoreService::decode(bytes, &data_, &why)) {
             trace("store", "'", name_, "': ", path.string(), " is damaged (", why,
                   "); starting empty, the file stays until the next flush");
+            keepDamaged(bytes);
+        }
+    }
+
+    // What a damaged file held is copied beside it before the next flush replaces it.
+    void keepDamaged(const std::string& bytes) {
+        if (shared_->readOnly) return;
+        auto aside = shared_->directory / (name_ + ".store.damaged");
+        ::unlink(aside.c_str());
+        int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        bool ok = fd >= 0;
+        for (std::size_t done = 0; ok && done < bytes.size();) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += std::size_t(n);
+        }
+        if (fd >= 0) {
+            ok = ::fsync(fd) == 0 && ok;
+            ::close(fd);
+        }
+        trace("store", "'", name_, "': ", ok ? "its damaged content is kept in " : "could not keep its damaged content in ",
+              aside.string());
     }
 
     std::shared_ptr<Shared> shared_;

@@ -14,7 +14,8 @@
 // "=" is also written backslash-x3d. Every other byte, UTF-8 included, is kept
 // as it is, so any byte string round-trips and Chinese text stays legible. The
 // last line holds the number of entries and a 64-bit FNV-1a hash of every byte
-// before it, so a cut or damaged file is recognised and read as an empty store.
+// before it, so a cut or damaged file is recognised and read as an empty store; what it held
+// is copied to "<name>.store.damaged" beside it first.
 //
 // One copy of the game writes a directory at a time: lock() takes an exclusive lock on the
 // file ".lock" in it, held until the service is gone. A service that could not lock it (another
