@@ -39,6 +39,7 @@ struct Options {
     std::string script;
     std::string outDir = "out";
     std::string dataDir;
+    bool dataGiven = false;
     long frames = -1;  // quit after this many frames (for timings); the first one is drawn
     bool untilVisible = false;  // quit once a picture with something in it is on the screen
     std::string present = "auto";
@@ -84,13 +85,13 @@ bool parse(int argc, char** argv, Options& o) {
         if (takesValue) {
             if (i + 1 >= argc) return fail(a + " needs a value");
             v = argv[++i];
-            if (v.empty()) return fail(a + " needs a value, not an empty one");
+            if (v.empty() && a != "--data") return fail(a + " needs a value, not an empty one");
         }
         if (a == "--headless") o.headless = true;
         else if (a == "--demo") o.demo = true;
         else if (a == "--script") o.script = v;
         else if (a == "--out") o.outDir = v;
-        else if (a == "--data") o.dataDir = v;
+        else if (a == "--data") o.dataDir = v, o.dataGiven = true;
         else if (a == "--present") o.present = v;
         else if (a == "--until-visible") o.untilVisible = true;
         else if (a == "--frames") {
@@ -116,10 +117,22 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+// The saved games' folder, for this copy of the game alone. When it cannot be had (another
+// copy plays on it, it cannot be written, none was given) the game says so here and plays
+// without saving, rather than failing at the first scene change.
 std::shared_ptr<eng::StoreService> stores(const Options& o, bool headless) {
-    if (!o.dataDir.empty()) return std::make_shared<eng::FileStoreService>(o.dataDir);
-    if (headless) return std::make_shared<eng::MemoryStoreService>();
-    return std::make_shared<eng::FileStoreService>(eng::FileStoreService::defaultDirectory());
+    if (o.dataGiven && o.dataDir.empty()) {
+        std::fprintf(stderr, "doctors-house: --data names no folder; this game will not be saved\n");
+        return std::make_shared<eng::MemoryStoreService>();
+    }
+    if (!o.dataGiven && headless) return std::make_shared<eng::MemoryStoreService>();
+    auto files = std::make_shared<eng::FileStoreService>(o.dataGiven ? std::filesystem::path(o.dataDir)
+                                                                      : eng::FileStoreService::defaultDirectory());
+    std::string why;
+    if (!files->lock(&why))
+        std::fprintf(stderr, "doctors-house: saved games cannot be kept in %s (%s); this game will not be saved\n",
+                     files->directory().c_str(), why.c_str());
+    return files;
 }
 
 // The content folder, chosen here once: DH_CONTENT_DIR when set, else the one the program was

@@ -5,8 +5,8 @@
 #include "game/constants/Game.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/ItemManager.h"
-#include "game/managers/InstallMarker.h"
 #include "game/managers/ItemUseManager.h"
+#include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/ServerManager.h"
 #include "game/managers/TextContentManager.h"
@@ -46,6 +46,7 @@ void Main::initGame() {
     // The adverts first: on Android they bring the background handling, which needs the root.
     LumoAne::getIns().initUnityAds(dh::build::kAdsAndroidGameId, dh::build::kAdsIosGameId);
     TextContentManager::reset();
+    SaveAndLoadManager::checkExtra();
     VoiceManager::getInstance().create();
     createSubtitle();
     createSceneStage();
@@ -58,8 +59,9 @@ void Main::initGame() {
     addChild(sceneStage_);
     addChild(itemStage_);
     addChild(subtitle_);
-    // The first run of an installation reports it, after the loader's own tracking call.
-    if (!checkInstallMarker()) ServerManager::create()->trackingOS();
+    // The first run after installation is reported, after the loader's own tracking call;
+    // the marker is written at once.
+    if (!SaveAndLoadManager::checkInstall()) ServerManager::create()->trackingOS();
 }
 
 void Main::createSubtitle() {

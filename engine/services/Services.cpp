@@ -71,6 +71,10 @@ Services& slot() {
 Services& services() { return slot(); }
 
 Services installServices(Services s) {
+    // The content folder is the program's, not one suite's or one screen's: a set that names
+    // none keeps the one installed, so that installing a new store or a new HTTP client never
+    // leaves the game without its clips and art.
+    if (!s.files) s.files = slot().files;
     fill(s);
     Services prev = std::move(slot());
     slot() = std::move(s);

@@ -53,7 +53,8 @@ struct Services {
 
 // The installed services; missing ones answer their stand-ins.
 Services& services();
-// Installs a set; empty members get stand-ins. Answers the previous set.
+// Installs a set; empty members get stand-ins, except the files, which stay what was installed
+// unless the set names other ones. Answers the previous set.
 Services installServices(Services s);
 
 }  // namespace eng

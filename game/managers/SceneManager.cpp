@@ -7,6 +7,7 @@
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/scenes/PlayableScene.h"
 
@@ -64,6 +65,10 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     auto& status = GameStatus::getInstance();
     status.set(Flags::currentSceneId, inScene_->qualifiedName());
     status.set(Flags::currentSceneInId, inId_);
+    // The time spent in the room being left counts; then, once a game is under way, it is
+    // saved as it stands, with the incoming scene already recorded as the one to continue in.
+    if (dynamic_cast<PlayableScene*>(outScene_.get())) SaveAndLoadManager::endRecordTime();
+    if (status.isGameStated) SaveAndLoadManager::saveGame();
     TextContentManager::getInstance().updatePlaneSubtitle();
 
     if (!outScene_ || !outScene_->stage()) {
@@ -146,7 +151,10 @@ void SceneManager::introDone() {
     phase_ = Phase::Idle;
     if (!inScene_) return;
     inScene_->showArrows();
-    if (dynamic_cast<PlayableScene*>(inScene_.get())) ItemManager::getInstance().create();
+    if (dynamic_cast<PlayableScene*>(inScene_.get())) {
+        ItemManager::getInstance().create();
+        SaveAndLoadManager::startRecordTime();
+    }
 }
 
 void SceneManager::hideArrows() {

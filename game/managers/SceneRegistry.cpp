@@ -4,6 +4,7 @@
 #include "game/movies/AllMovies.h"
 #include "game/movies/house/FeatureMovie.h"
 #include "game/scenes/LoadScene.h"
+#include "game/scenes/StartScene.h"
 #include "game/scenes/house/AllRooms.h"
 
 namespace game {
@@ -34,6 +35,7 @@ std::vector<std::string> SceneRegistry::names() const {
 void registerGameScenes(SceneRegistry& r) {
     r.add<LoadScene>();
     r.add<FeatureMovie>();
+    r.add<StartScene>();
 #define DH_ADD_ROOM(Room) r.addRoom<Room>();
     DH_HOUSE_ROOMS(DH_ADD_ROOM)
 #undef DH_ADD_ROOM

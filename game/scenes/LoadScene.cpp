@@ -7,6 +7,8 @@
 #include "game/managers/SceneRegistry.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/ServerManager.h"
+#include "game/managers/SaveAndLoadManager.h"
+#include "game/scenes/StartScene.h"
 
 namespace game {
 
@@ -16,8 +18,9 @@ LoadScene::LoadScene() : Scene() {
 
 void LoadScene::accepted() {
     GameStatus::reset();
+    SavedInventory::clear();
+    SaveAndLoadManager::discardRecordTime();
     Scene::accepted();
-    ItemManager::getInstance().clear();
     ServerManager::create()->tracking();
 }
 
@@ -38,9 +41,8 @@ void LoadScene::introFinished() {
 void LoadScene::languageChosen(const char* language) {
     setMouseChildren(false);
     GameStatus::getInstance().language = language;
-    // The house, entered as a new game enters it, until the title screen stands between.
     auto self = std::static_pointer_cast<Scene>(shared_from_this());
-    SceneManager::getInstance().switchScene(self, SceneRegistry::getInstance().create(kFirstRoom));
+    SceneManager::getInstance().switchScene(self, std::make_shared<StartScene>());
 }
 
 void LoadScene::removedHandler() {

@@ -8,7 +8,6 @@ namespace game {
 class LoadScene : public Scene {
 public:
     static constexpr const char* kQualifiedName = "scenes::LoadScene";
-    static constexpr const char* kFirstRoom = "scenes.house::House01";
     LoadScene();
     std::string qualifiedName() const override { return kQualifiedName; }
     // Every way back here starts from a fresh record.

@@ -220,11 +220,17 @@ TEST(House, EveryRoomLeavesForTheLoaderFromFrame17) {
     }
 }
 
-// A new game: the language is chosen on the loader and the house begins at House01, by its
-// short plain intro.
-TEST(House, ChoosingALanguageLeadsToHouse01ByItsPlainIntro) {
+// A new game: the language is chosen on the loader, "New Game" on the title, and the house
+// begins at House01, by its short plain intro.
+TEST(House, ANewGameBeginsAtHouse01ByItsPlainIntro) {
     House h;
     ASSERT_TRUE(h.driver.tapPath("enBtn"));
+    EXPECT_EQ(h.current(), "StartScene");
+    h.driver.runUntilIdle();
+    ASSERT_TRUE(h.driver.tapPath("newbtn"));
+    EXPECT_EQ(h.current(), "IntroductionMovie");
+    h.driver.runUntilIdle();
+    ASSERT_TRUE(h.driver.tapPath("skipBtn"));  // the letter read
     EXPECT_EQ(h.current(), "House01");
     h.driver.runUntilIdle();
     EXPECT_EQ(h.status().language, "en");

@@ -78,6 +78,7 @@ struct Cutscenes : House {
         for (auto& i : inv.savedItemList) m["(saved items)"] += i + ",";
         m["(started)"] = status().isGameStated ? "true" : "false";
         m.erase("pswdOnPaper");  // drawn anew with every record
+        for (const char* clock : {"gameStartTime", "gameTime", "saveTime"}) m.erase(clock);  // watching takes longer
         return m;
     }
 };

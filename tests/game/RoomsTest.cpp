@@ -4,6 +4,8 @@
 // stand-in screens under their registered names, since only where a room leads is its concern.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <initializer_list>
 #include <tuple>
@@ -21,12 +23,24 @@ namespace {
 const char* const kCutscenes[] = {"HouseUnlockMovie", "KichenBrokenMovie", "OldGuyTalkMovie", "OldGuyTalkMoreMovie",
                                   "ShowPadMovie",     "ShowSlotMovie",     "OpenMirrorMovie", "EndingMovie"};
 
+// The rooms' side of each cutscene switch: stand-ins take the cutscenes' names for the test
+// and hand them back to the real cutscenes after it.
 struct Rooms : house::House {
+    std::map<std::string, game::SceneRegistry::Factory> real;
     Rooms() {
-        for (const char* name : kCutscenes)
-            game::SceneRegistry::getInstance().add(std::string("movies.house::") + name, [name](const std::string&) {
-                return std::make_shared<testscenes::TestScreen>(name);
-            });
+        auto& r = game::SceneRegistry::getInstance();
+        for (const char* name : kCutscenes) {
+            std::string q = std::string("movies.house::") + name;
+            real[q] = r.remove(q);
+            r.add(q, [name](const std::string&) { return std::make_shared<testscenes::TestScreen>(name); });
+        }
+    }
+    ~Rooms() {
+        auto& r = game::SceneRegistry::getInstance();
+        for (auto& [q, f] : real) {
+            r.remove(q);
+            if (f) r.add(q, std::move(f));
+        }
     }
     game::ItemManager& items() { return game::ItemManager::getInstance(); }
 

@@ -12,7 +12,7 @@ TEST(SceneRegistry, EveryRegisteredSceneBuildsAndEntersWithoutAMissingChildOrLab
     for (auto& r : house::exitTable()) entrances["scenes.house::" + r.to].insert(r.in);
     entrances["scenes.house::House01"].insert("");  // a new game
     auto& registry = game::SceneRegistry::getInstance();
-    ASSERT_EQ(registry.names().size(), 68u);  // the loader, the walkthrough screen, the 46 rooms and the 20 cutscenes
+    ASSERT_EQ(registry.names().size(), 69u);  // the loader, the title, the walkthrough screen, the 46 rooms and the 20 cutscenes
     for (auto& name : registry.names()) {
         SCOPED_TRACE(name);
         auto ids = entrances.count(name) ? entrances[name] : std::set<std::string>{""};

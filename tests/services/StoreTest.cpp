@@ -15,6 +15,7 @@
 #include <iterator>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -258,6 +259,7 @@ TEST_F(FileStoreTest, ADamagedFileReadsEmptyStaysUntilTheNextFlushAndIsThenRepla
             EXPECT_TRUE(traced("is damaged"));
         }
         EXPECT_EQ(readAll(path), bytes) << "reading does not delete or repair the file";
+        EXPECT_EQ(readAll(dir / "velmont2.store.damaged"), bytes) << "and its content is kept beside it";
     }
     auto store = service.open("velmont2");
     store->set("savedata", "fresh");
@@ -379,3 +381,58 @@ TEST(MemoryStoreService, BehavesLikeFilesWithoutTouchingThem) {
 }
 
 }  // namespace
+
+// One copy of the game per data folder: the second reads what the first saved but writes and
+// deletes nothing, so the first copy's saves stay whole.
+TEST_F(FileStoreTest, ASecondCopyOnTheSameFolderReadsButNeverWrites) {
+    writeBaseline();
+    const std::string before = readAll(FileStoreService(dir).pathOf("velmont2"));
+    FileStoreService first(dir);
+    std::string why;
+    ASSERT_TRUE(first.lock(&why)) << why;
+    FileStoreService second(dir);
+    EXPECT_FALSE(second.lock(&why));
+    EXPECT_NE(why.find("another copy"), std::string::npos) << why;
+    EXPECT_FALSE(second.writable());
+    auto theirs = second.open("velmont2");
+    EXPECT_EQ(theirs->get("other"), "value");
+    theirs->set("other", "second");
+    EXPECT_FALSE(theirs->flush());
+    theirs->clear();
+    EXPECT_EQ(readAll(first.pathOf("velmont2")), before);
+    auto mine = first.open("velmont2");
+    mine->set("other", "first");
+    EXPECT_TRUE(mine->flush());
+}
+
+// Folders that cannot hold saves are found when the game starts, not at its first save.
+TEST_F(FileStoreTest, AFolderThatCannotBeWrittenIsRefusedByTheLock) {
+    fs::create_directories(root / "file");
+    writeAll(root / "plain", "x");
+    for (const fs::path& bad : {fs::path("/proc/nope"), fs::path(), root / "plain" / "sub"}) {
+        SCOPED_TRACE(bad.string());
+        FileStoreService service(bad);
+        std::string why;
+        EXPECT_FALSE(service.lock(&why));
+        EXPECT_FALSE(why.empty());
+        auto s = service.open("velmont2");
+        s->set("savedata", "&x=1&items=&saveditems=");
+        EXPECT_FALSE(s->flush());
+    }
+}
+
+// A named pipe (or any special file) where a store or its temporary file should be neither
+// blocks the game nor takes its data.
+TEST_F(FileStoreTest, ANamedPipeInPlaceOfAStoreFileDoesNotBlock) {
+    FileStoreService service(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo(service.pathOf("velmont2").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(service.tempPathOf("velmont2").c_str(), 0644), 0);
+    auto store = service.open("velmont2");  // would wait for a writer forever with a blocking open
+    EXPECT_TRUE(store->keys().empty());
+    EXPECT_TRUE(traced("not a regular file"));
+    store->set("savedata", "&x=1&items=&saveditems=");
+    EXPECT_TRUE(store->flush());  // the pipe is replaced by the store file
+    EXPECT_TRUE(fs::is_regular_file(service.pathOf("velmont2")));
+    EXPECT_EQ(FileStoreService(dir).open("velmont2")->get("savedata"), "&x=1&items=&saveditems=");
+}

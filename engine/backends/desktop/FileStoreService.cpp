@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -93,10 +95,17 @@ bool unescape(std::string_view text, std::string* out) {
 // answers false with *missing set.
 bool readFile(const std::filesystem::path& path, std::string* out, bool* missing, std::string* why) {
     *missing = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a named pipe put in the store's place must not hold the game up.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *missing = errno == ENOENT;
         *why = errnoText(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = "not a regular file";
+        ::close(fd);
         return false;
     }
     out->clear();
@@ -152,11 +161,16 @@ bool writeAtomically(const Shared& s, const std::string& name, const std::string
         return false;
     };
 
+    if (s.readOnly) return fail("this copy of the game does not save: " + s.readOnlyWhy);
     std::error_code ec;
     std::filesystem::create_directories(s.directory, ec);
     if (ec) return fail("cannot create " + s.directory.string() + ": " + ec.message());
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever lies at the temporary name (a leftover of a crash, or anything else) goes
+    // first, and the new file is made afresh: a pipe or a link there can neither block the
+    // write nor send it elsewhere.
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create " + temp.string() + ": " + errnoText(errno));
     auto abandon = [&](const std::string& what) {
         ::close(fd);
@@ -214,6 +228,11 @@ public:
 
     void clear() override {
         data_.clear();
+        if (shared_->readOnly) {
+            trace("store", "'", name_, "' emptied in memory only: this copy of the game does not save (",
+                  shared_->readOnlyWhy, ")");
+            return;
+        }
         const auto path = storePath(*shared_, name_);
         const auto temp = storeTempPath(*shared_, name_);
         bool removed = false;
@@ -236,9 +255,32 @@ private:
             if (!missing) trace("store", "'", name_, "': cannot read ", path.string(), " (", why, "); starting empty");
             return;
         }
-        if (!FileStoreService::decode(bytes, &data_, &why))
+        if (!FileStoreService::decode(bytes, &data_, &why)) {
             trace("store", "'", name_, "': ", path.string(), " is damaged (", why,
                   "); starting empty, the file stays until the next flush");
+            keepDamaged(bytes);
+        }
+    }
+
+    // What a damaged file held is copied beside it before the next flush replaces it.
+    void keepDamaged(const std::string& bytes) {
+        if (shared_->readOnly) return;
+        auto aside = shared_->directory / (name_ + ".store.damaged");
+        ::unlink(aside.c_str());
+        int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        bool ok = fd >= 0;
+        for (std::size_t done = 0; ok && done < bytes.size();) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += std::size_t(n);
+        }
+        if (fd >= 0) {
+            ok = ::fsync(fd) == 0 && ok;
+            ::close(fd);
+        }
+        trace("store", "'", name_, "': ", ok ? "its damaged content is kept in " : "could not keep its damaged content in ",
+              aside.string());
     }
 
     std::shared_ptr<Shared> shared_;
@@ -286,6 +328,53 @@ bool FileStoreService::isValidName(std::string_view name) {
                   c == '.';
         if (!ok) return false;
     }
+    return true;
+}
+
+FileStoreService::Shared::~Shared() {
+    if (lockFd >= 0) ::close(lockFd);
+}
+
+bool FileStoreService::lock(std::string* why) {
+    auto refuse = [&](std::string what) {
+        shared_->readOnly = true;
+        shared_->readOnlyWhy = what;
+        if (why) *why = what;
+        trace("store", directory().string(), ": ", what, "; nothing will be saved");
+        return false;
+    };
+    if (shared_->lockFd >= 0) return true;
+    if (directory().empty()) return refuse("no directory given");
+    std::error_code ec;
+    std::filesystem::create_directories(directory(), ec);
+    if (ec) return refuse("cannot create it: " + ec.message());
+    const auto path = directory() / ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return refuse("cannot write in it: " + errnoText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(".lock is not a regular file");
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        return refuse(err == EWOULDBLOCK ? "another copy of the game is using it"
+                                         : "cannot lock it: " + errnoText(err));
+    }
+    // A directory that takes the lock file but no store file (full, or writable only in
+    // part) shows itself here rather than at the first save.
+    const auto probe = directory() / ".probe.tmp";
+    int p = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (p < 0) {
+        int err = errno;
+        ::close(fd);
+        return refuse("cannot write in it: " + errnoText(err));
+    }
+    ::close(p);
+    ::unlink(probe.c_str());
+    shared_->lockFd = fd;
+    shared_->readOnly = false;
     return true;
 }
 

@@ -14,7 +14,15 @@
 // "=" is also written backslash-x3d. Every other byte, UTF-8 included, is kept
 // as it is, so any byte string round-trips and Chinese text stays legible. The
 // last line holds the number of entries and a 64-bit FNV-1a hash of every byte
-// before it, so a cut or damaged file is recognised and read as an empty store.
+// before it, so a cut or damaged file is recognised and read as an empty store; what it held
+// is copied to "<name>.store.damaged" beside it first.
+//
+// One copy of the game writes a directory at a time: lock() takes an exclusive lock on the
+// file ".lock" in it, held until the service is gone. A service that could not lock it (another
+// copy holds it, or the directory cannot be written) reads its stores as usual but writes and
+// deletes nothing: its flushes answer false with a trace. Store files are opened so that no
+// special file in their place (a named pipe, a device) can block or be read: anything but a
+// regular file reads as an empty store.
 //
 // flush() writes a temporary file beside the store (".velmont2.store.tmp" —
 // store names never start with a dot), syncs it, renames it over the store
@@ -58,6 +66,13 @@ public:
 
     std::shared_ptr<KeyValueStore> open(std::string_view name) override;
 
+    // Takes the directory for this service alone, creating it when needed. Answers false, with
+    // the reason in *why, when another copy holds it or it cannot be written; the service then
+    // saves nothing.
+    bool lock(std::string* why);
+    // Whether flushes and deletions reach the disk (false after a lock() that failed).
+    bool writable() const { return !shared_->readOnly; }
+
     const std::filesystem::path& directory() const { return shared_->directory; }
     std::filesystem::path pathOf(std::string_view name) const;
     std::filesystem::path tempPathOf(std::string_view name) const;
@@ -75,6 +90,10 @@ public:
     struct Shared {
         std::filesystem::path directory;
         FileOps ops;
+        bool readOnly = false;
+        std::string readOnlyWhy;
+        int lockFd = -1;
+        ~Shared();
     };
 
 private:

@@ -2,7 +2,7 @@
 
 #include "engine/services/Trace.h"
 #include "game/managers/GameStatus.h"
-#include "game/scenes/LoadScene.h"
+#include "game/scenes/StartScene.h"
 
 namespace game {
 
@@ -17,7 +17,7 @@ IntroductionMovie::IntroductionMovie() : Movie({}, Music::Unchanged) {
 
 void IntroductionMovie::next() {
     Movie::next();
-    if (switchTo(LoadScene::kFirstRoom)) status().isGameStated = true;
+    if (switchTo(StartScene::kFirstRoom)) status().isGameStated = true;
 }
 
 }  // namespace game
