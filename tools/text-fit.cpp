@@ -180,7 +180,7 @@ public:
         if (!b.field) return fail(key, lang, b.name, "no such text field in the content");
         eng::TextField& tf = *b.field;
         tightest(b.name, key, lang, fit == Fit::Fixed || fit == Fit::OneLine ? tf.textHeight() / tf.boxHeight() : 0,
-                 fit == Fit::OneLine ? tf.textWidth() / tf.boxWidth() : 0);
+                 fit == Fit::OneLine && clip != "AssetTextLink" ? tf.textWidth() / tf.boxWidth() : 0);
         glyphs(key, lang, b.name, tf.richText().plainText(), tf.defaultTextFormat());
         const double w = tf.boxWidth(), h = tf.boxHeight();
         switch (fit) {
@@ -212,7 +212,8 @@ public:
     }
 
     // The book's pages as the reader cuts them, each inside its field.
-    void book(const std::string& key, const std::string& lang, int pageNo, const std::string& text) {
+    // Answers the number of sheets the page took.
+    int book(const std::string& key, const std::string& lang, int pageNo, const std::string& text) {
         const std::string id = key + " page " + std::to_string(pageNo);
         note(id, lang);
         game::Book reader;
@@ -220,12 +221,16 @@ public:
         const std::string name = "TextPage:pageContentText";
         if (reader.pageCount() == 0) {
             ++placements;
-            return fail(id, lang, name, "no such text field in the content");
+            fail(id, lang, name, "no such text field in the content");
+            return 0;
         }
         for (int i = 0; i < reader.pageCount(); ++i) {
             ++placements;
             auto tf = reader.page(i) ? reader.page(i)->findAs<eng::TextField>("pageContentText") : nullptr;
-            if (!tf) return fail(id, lang, name, "no such text field in the content");
+            if (!tf) {
+                fail(id, lang, name, "no such text field in the content");
+                return reader.pageCount();
+            }
             const std::string where = reader.pageCount() > 1 ? " (sheet " + std::to_string(i + 1) + " of " +
                                                                    std::to_string(reader.pageCount()) + ")"
                                                              : "";
@@ -237,6 +242,7 @@ public:
                 fail(id, lang, name, number(tf->textWidth()) + " wide in a box " + number(tf->boxWidth()) + " wide" + where);
             wordsFit(id, lang, name, *tf);
         }
+        return reader.pageCount();
     }
 
     // A text no screen shows: its glyphs only, in the subtitle line's font.
@@ -257,6 +263,7 @@ public:
         std::string byHeight, byWidth;
     };
     std::map<std::string, Fullest> fullest;
+    std::vector<std::string> books;  // "diary [en]: 8 page(s) on 8 sheet(s)"
 
 private:
     void tightest(const std::string& box, const std::string& key, const std::string& lang, double h, double w) {
@@ -391,12 +398,14 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
 
         // Books, page by page.
         for (pugi::xml_node b : main.child("books").children()) {
-            int n = 0;
+            int n = 0, sheets = 0;
             for (pugi::xml_node page : b.child(lang).children("text")) {
                 ++n;
                 const std::string text = eng::xmlText(page);
-                if (!text.empty()) c.book(b.name(), lang, n, text);
+                sheets += text.empty() ? 1 : c.book(b.name(), lang, n, text);
             }
+            c.books.push_back(std::string(b.name()) + " [" + lang + "]: " + std::to_string(n) + " page(s) on " +
+                              std::to_string(sheets) + " sheet(s)");
         }
     }
 }
@@ -455,6 +464,8 @@ int main(int argc, char** argv) {
     if (!quiet)
         for (auto& f : checker.failures)
             std::printf("text-fit: %s [%s] %s: %s\n", f.key.c_str(), f.lang.c_str(), f.box.c_str(), f.reason.c_str());
+    if (!quiet)
+        for (auto& b : checker.books) std::printf("text-fit: %s\n", b.c_str());
     if (!quiet)
         for (auto& [box, f] : checker.fullest) {
             std::string line = "text-fit: fullest " + box + ":";
