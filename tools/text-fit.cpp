@@ -211,8 +211,8 @@ public:
         }
     }
 
-    // The book's pages as the reader cuts them, each inside its field.
-    // Answers the number of sheets the page took.
+    // The book's pages as the reader cuts them, each inside its field; answers the number of
+    // sheets the page took.
     int book(const std::string& key, const std::string& lang, int pageNo, const std::string& text) {
         const std::string id = key + " page " + std::to_string(pageNo);
         note(id, lang);
