@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh Debian 12 machine and runs every check: the test suites,
-# the content check, and the suites again under AddressSanitizer and UBSan.
+# the content and text-fit checks, and the suites again under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -12,6 +12,7 @@ echo "== build"
 bash scripts/build.sh build
 echo "== content check"
 ./build/tools/content-check content
+./build/tools/text-fit content
 python3 tools/check_catalogues.py
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -1,0 +1,479 @@
+// text-fit: lays out every text of the catalogues in the box that shows it in the game, with the
+// game's fonts and sizes, and fails on a text that does not fit or a glyph no font has.
+//
+//   text-fit [content-folder] [--quiet]
+//
+// The boxes come from the clips of the content folder (the text fields' size, font and size),
+// the texts from its text/ catalogues; the default folder is the game's own. Where each text is
+// shown, and how it is put in:
+//   item names and mixture names   the title plate (titleText, panel/tf), one line; and the
+//                                  subtitle line, where a found item is named
+//   room lines, cutscene lines     the subtitle line (AssetSubtitle, tf/tf), wrapped to its width;
+//                                  a cutscene entry is shown one line at a time
+//   questions                      the confirm panel (AssetConfirmPanel, tf), wrapped, fixed height,
+//                                  with every item name the game can put into them
+//   "select_combine", "select_burn" the title plate
+//   menu labels                    the text link's label (AssetTextLink, labelText), one line as
+//                                  tall as the field; the link widens the field to its label
+//   book pages                     the book's own pagination into TextPage's pageContentText
+//   the walkthrough                AssetFeatureMovie's contenttext, fixed box
+// A line wider than its box (for a wrapped box: a word wider than it, which the layout would
+// have to cut), text taller than a fixed box, a one-line text that breaks, or a character the
+// installed fonts lack (Pango's unknown glyphs) is a failure. Texts no screen shows are checked
+// for glyphs only.
+//
+// Prints every failure ("key [lang] box: reason") and a summary; exits 0 when everything fits,
+// 1 on a failure, 2 on a bad command line or an unreadable content folder.
+#include <pango/pangocairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/backends/cairo/PangoText.h"
+#include "engine/content/ClipLibrary.h"
+#include "engine/display/TextField.h"
+#include "engine/services/Trace.h"
+#include "engine/services/Xml.h"
+#include "game/managers/TextContentManager.h"
+#include "game/navigation/Book.h"
+#include "game/navigation/TextLink.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLanguages[] = {"cn", "en"};
+
+// The questions of the confirm panel, and the prompts of the combine and burn menus.
+const std::set<std::string> kQuestions = {"confirm_exit", "confirm_restart", "confirm_mix", "confirm_abandon",
+                                          "confirm_burn"};
+const std::set<std::string> kMenuPrompts = {"select_combine", "select_burn"};
+// Catalogue entries that no screen shows.
+const std::set<std::string> kUnshownLabels = {"your_score", "your_name", "submit", "submit_success", "submit_fail"};
+const std::set<std::string> kUnshownLines = {"break_green_door", "item_used", "no_score", "game_passed"};
+
+struct Failure {
+    std::string key, lang, box, reason;
+};
+
+// Characters the fonts cannot draw: Pango's count of unknown glyphs for the text in the field's
+// font, with the renderer's font families and fallback. A font map of its own, let go before
+// the renderer's (which then hands fontconfig back).
+class GlyphCheck {
+public:
+    GlyphCheck() : map_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(map_)) {}
+    ~GlyphCheck() {
+        g_object_unref(context_);
+        g_object_unref(map_);
+    }
+    GlyphCheck(const GlyphCheck&) = delete;
+    GlyphCheck& operator=(const GlyphCheck&) = delete;
+
+    int unknown(const std::string& text, const eng::TextFormat& format) const {
+        PangoLayout* layout = pango_layout_new(context_);
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, eng::fontFamilies(format.font).c_str());
+        pango_font_description_set_absolute_size(desc, (format.size > 0 ? format.size : 12) * PANGO_SCALE);
+        pango_font_description_set_weight(desc, format.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_layout_set_font_description(layout, desc);
+        pango_font_description_free(desc);
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+        int n = pango_layout_get_unknown_glyphs_count(layout);
+        g_object_unref(layout);
+        return n;
+    }
+
+private:
+    PangoFontMap* map_;
+    PangoContext* context_;
+};
+
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+// The pieces a wrapped layout may not cut: the text between two places where a line may break
+// (spaces for English, between most characters for Chinese), without the trailing spaces.
+std::vector<std::string> unbreakable(const std::string& text) {
+    std::vector<std::string> out;
+    const glong chars = g_utf8_strlen(text.data(), gssize(text.size()));
+    std::vector<PangoLogAttr> attrs(size_t(chars) + 1);
+    pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_from_string("en"), attrs.data(),
+                        int(attrs.size()));
+    auto push = [&](std::string piece) {
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\n' || piece.back() == '\t')) piece.pop_back();
+        if (!piece.empty()) out.push_back(std::move(piece));
+    };
+    std::string piece;
+    const char* p = text.data();
+    for (glong i = 0; i < chars; ++i) {
+        const char* next = g_utf8_next_char(p);
+        if (i > 0 && attrs[size_t(i)].is_line_break) {
+            push(piece);
+            piece.clear();
+        }
+        piece.append(p, size_t(next - p));
+        p = next;
+    }
+    push(piece);
+    return out;
+}
+
+class Checker {
+public:
+    Checker(const eng::ClipLibrary& clips, const GlyphCheck& glyphs) : clips_(clips), glyphs_(glyphs) {}
+
+    int placements = 0;
+    std::set<std::string> texts;  // "key [lang]" of every text checked
+    std::vector<Failure> failures;
+
+    // The field that shows a text: a fresh copy of the clip, the field found by its path.
+    struct Box {
+        eng::DisplayObjectPtr clip;
+        eng::TextField* field = nullptr;
+        std::string name;
+    };
+    Box box(const std::string& clip, const std::string& path) {
+        Box b;
+        b.name = clip + ":" + path;
+        if (!clips_.has(clip)) return b;
+        auto made = clips_.createClip(clip);
+        b.field = made ? made->findAs<eng::TextField>(path) : nullptr;
+        b.clip = made;
+        return b;
+    }
+
+    enum class Fit { OneLine, Wrapped, Fixed };
+
+    // Puts the text into the field as the game does and notes what does not fit.
+    void place(const std::string& key, const std::string& lang, const std::string& text, const std::string& clip,
+               const std::string& path, Fit fit, bool rich) {
+        note(key, lang);
+        ++placements;
+        Box b;
+        if (clip == "AssetTextLink") {
+            // The menus' link, which widens its label field and plate to the label.
+            auto link = std::make_shared<game::TextLink>("");
+            link->setLabel(text);
+            b.name = clip + ":" + path;
+            auto inner = link->numChildren() > 0 ? link->getChildAt(0)->asContainer() : nullptr;
+            b.field = inner ? dynamic_cast<eng::TextField*>(inner->getChildByName(path)) : nullptr;
+            b.clip = link;
+        } else {
+            b = box(clip, path);
+            if (b.field) {
+                if (rich) b.field->setHtmlText(text);
+                else b.field->setText(text);
+            }
+        }
+        if (!b.field) return fail(key, lang, b.name, "no such text field in the content");
+        eng::TextField& tf = *b.field;
+        tightest(b.name, key, lang, fit == Fit::Fixed || fit == Fit::OneLine ? tf.textHeight() / tf.boxHeight() : 0,
+                 fit == Fit::OneLine && clip != "AssetTextLink" ? tf.textWidth() / tf.boxWidth() : 0);
+        glyphs(key, lang, b.name, tf.richText().plainText(), tf.defaultTextFormat());
+        const double w = tf.boxWidth(), h = tf.boxHeight();
+        switch (fit) {
+            case Fit::OneLine:
+                if (tf.numLines() > 1) fail(key, lang, b.name, std::to_string(tf.numLines()) + " lines in a one-line field");
+                if (tf.textWidth() > w) fail(key, lang, b.name, number(tf.textWidth()) + " wide in a field " + number(w) + " wide");
+                if (tf.textHeight() > h) fail(key, lang, b.name, number(tf.textHeight()) + " tall in a field " + number(h) + " tall");
+                break;
+            case Fit::Fixed:
+                if (tf.textHeight() > h)
+                    fail(key, lang, b.name, std::to_string(tf.numLines()) + " lines, " + number(tf.textHeight()) +
+                                                " tall in a box " + number(h) + " tall");
+                [[fallthrough]];
+            case Fit::Wrapped:
+                if (tf.textWidth() > w) fail(key, lang, b.name, number(tf.textWidth()) + " wide in a box " + number(w) + " wide");
+                wordsFit(key, lang, b.name, tf);
+                break;
+        }
+    }
+
+    // A word the wrapped field would have to cut: laid out alone, unwrapped, in the field's format.
+    void wordsFit(const std::string& key, const std::string& lang, const std::string& boxName, const eng::TextField& tf) {
+        for (auto& w : unbreakable(tf.richText().plainText())) {
+            eng::TextMetrics m = eng::textMeasurer().measure(eng::RichText::plain(w), tf.defaultTextFormat(), 0);
+            if (m.width > tf.boxWidth())
+                fail(key, lang, boxName, "the word \"" + w + "\" is " + number(m.width) + " wide in a box " +
+                                             number(tf.boxWidth()) + " wide");
+        }
+    }
+
+    // The book's pages as the reader cuts them, each inside its field; answers the number of
+    // sheets the page took.
+    int book(const std::string& key, const std::string& lang, int pageNo, const std::string& text) {
+        const std::string id = key + " page " + std::to_string(pageNo);
+        note(id, lang);
+        game::Book reader;
+        reader.addTextPages(text, lang == "cn");
+        const std::string name = "TextPage:pageContentText";
+        if (reader.pageCount() == 0) {
+            ++placements;
+            fail(id, lang, name, "no such text field in the content");
+            return 0;
+        }
+        for (int i = 0; i < reader.pageCount(); ++i) {
+            ++placements;
+            auto tf = reader.page(i) ? reader.page(i)->findAs<eng::TextField>("pageContentText") : nullptr;
+            if (!tf) {
+                fail(id, lang, name, "no such text field in the content");
+                return reader.pageCount();
+            }
+            const std::string where = reader.pageCount() > 1 ? " (sheet " + std::to_string(i + 1) + " of " +
+                                                                   std::to_string(reader.pageCount()) + ")"
+                                                             : "";
+            glyphs(id, lang, name, tf->richText().plainText(), tf->defaultTextFormat());
+            tightest(name, id, lang, tf->textHeight() / tf->boxHeight(), 0);
+            if (tf->textHeight() > tf->boxHeight())
+                fail(id, lang, name, number(tf->textHeight()) + " tall in a box " + number(tf->boxHeight()) + " tall" + where);
+            if (tf->textWidth() > tf->boxWidth())
+                fail(id, lang, name, number(tf->textWidth()) + " wide in a box " + number(tf->boxWidth()) + " wide" + where);
+            wordsFit(id, lang, name, *tf);
+        }
+        return reader.pageCount();
+    }
+
+    // A text no screen shows: its glyphs only, in the subtitle line's font.
+    void glyphsOnly(const std::string& key, const std::string& lang, const std::string& text) {
+        note(key, lang);
+        Box b = box("AssetSubtitle", "tf/tf");
+        eng::TextFormat f = b.field ? b.field->defaultTextFormat() : eng::TextFormat{};
+        glyphs(key, lang, "(not shown)", eng::RichText::parse(text).plainText(), f);
+    }
+
+    void fail(const std::string& key, const std::string& lang, const std::string& box, const std::string& reason) {
+        failures.push_back({key, lang, box, reason});
+    }
+
+    // The fullest use of each box, by height and by width: how much room is left.
+    struct Fullest {
+        double height = 0, width = 0;
+        std::string byHeight, byWidth;
+    };
+    std::map<std::string, Fullest> fullest;
+    std::vector<std::string> books;  // "diary [en]: 8 page(s) on 8 sheet(s)"
+
+private:
+    void tightest(const std::string& box, const std::string& key, const std::string& lang, double h, double w) {
+        Fullest& f = fullest[box];
+        if (h > f.height) f.height = h, f.byHeight = key + " [" + lang + "]";
+        if (w > f.width) f.width = w, f.byWidth = key + " [" + lang + "]";
+    }
+    void note(const std::string& key, const std::string& lang) { texts.insert(key + " [" + lang + "]"); }
+    void glyphs(const std::string& key, const std::string& lang, const std::string& box, const std::string& plain,
+                const eng::TextFormat& f) {
+        int n = glyphs_.unknown(plain, f);
+        if (n > 0) fail(key, lang, box, std::to_string(n) + " character(s) no installed font can draw");
+    }
+
+    const eng::ClipLibrary& clips_;
+    const GlyphCheck& glyphs_;
+};
+
+std::string readFile(const fs::path& p, bool& ok) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) {
+        ok = false;
+        return {};
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string textOf(pugi::xml_node entry, const char* lang) { return eng::xmlText(entry.child(lang)); }
+
+// Every text of the catalogues, placed where the game shows it.
+void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker& c) {
+    using Fit = Checker::Fit;
+    pugi::xml_node items = main.child("items");
+    for (const char* lang : kLanguages) {
+        // Item names, and the mixtures the item manager makes: two items of one type with no
+        // combined item of their own.
+        std::map<std::string, std::string> names;  // key -> name, mixtures included
+        std::vector<std::pair<std::string, std::string>> plain;
+        for (pugi::xml_node it : items.children()) {
+            if (std::string(it.name()) == "combine") continue;
+            plain.emplace_back(it.name(), textOf(it, lang));
+            names[it.name()] = textOf(it, lang);
+        }
+        const std::string mixture = textOf(items.child("combine"), lang);
+        for (size_t i = 0; i < plain.size(); ++i)
+            for (size_t j = i + 1; j < plain.size(); ++j) {
+                std::string a = plain[i].first, b = plain[j].first;
+                const std::string ta = items.child(a.c_str()).attribute("type").value();
+                if (ta.empty() || ta != items.child(b.c_str()).attribute("type").value()) continue;
+                if (b < a) std::swap(a, b);
+                if (clips.has(a + "_" + b)) continue;
+                std::string name = game::replacePlaceholder(mixture, "{a}", names[a]);
+                names[a + "^" + b] = game::replacePlaceholder(name, "{b}", names[b]);
+            }
+        if (!mixture.empty() && names.size() == plain.size()) c.glyphsOnly("combine", lang, mixture);
+        for (auto& [key, name] : names) {
+            c.place(key, lang, name, "titleText", "panel/tf", Fit::OneLine, false);
+            c.place(key, lang, name, "AssetSubtitle", "tf/tf", Fit::Wrapped, true);
+        }
+
+        // Labels on text links.
+        for (pugi::xml_node l : main.child("labels").children()) {
+            if (kUnshownLabels.count(l.name())) c.glyphsOnly(l.name(), lang, textOf(l, lang));
+            else c.place(l.name(), lang, textOf(l, lang), "AssetTextLink", "labelText", Fit::OneLine, false);
+        }
+
+        // Room lines, questions and menu prompts.
+        for (pugi::xml_node d : main.child("subtitle").child("dia").children()) {
+            const std::string key = d.name(), text = textOf(d, lang);
+            if (kUnshownLines.count(key)) {
+                c.glyphsOnly(key, lang, text);
+            } else if (kMenuPrompts.count(key)) {
+                c.place(key, lang, text, "titleText", "panel/tf", Fit::OneLine, false);
+            } else if (kQuestions.count(key)) {
+                // Filled as the item manager fills them: a mix with an item that combines and any
+                // other, an abandon with what can be abandoned, a burn with any item.
+                std::vector<std::pair<std::string, std::string>> filled;  // the items, the question
+                auto attr = [&](const std::string& k, const char* a) {
+                    const std::string entry = k.find('^') != std::string::npos ? "combine" : k;
+                    return std::string(items.child(entry.c_str()).attribute(a).value()) == "true";
+                };
+                for (auto& [ka, na] : names) {
+                    const std::string withA = game::replacePlaceholder(text, "{a}", na);
+                    if (key == "confirm_mix" && attr(ka, "combine")) {
+                        for (auto& [kb, nb] : names)
+                            if (kb != ka) filled.emplace_back(ka + ", " + kb, game::replacePlaceholder(withA, "{b}", nb));
+                    } else if ((key == "confirm_abandon" && attr(ka, "abandon")) || key == "confirm_burn") {
+                        filled.emplace_back(ka, withA);
+                    }
+                }
+                if (filled.empty()) filled.emplace_back("", text);
+                // The first filling that fails is told in full; the others only counted.
+                int failing = 0;
+                for (auto& [with, t] : filled) {
+                    const size_t before = c.failures.size();
+                    c.place(key, lang, t, "AssetConfirmPanel", "tf", Fit::Fixed, false);
+                    if (c.failures.size() == before) continue;
+                    if (failing++ == 0) {
+                        for (size_t i = before; i < c.failures.size(); ++i) c.failures[i].reason += " (with " + with + ")";
+                    } else {
+                        c.failures.resize(before);
+                    }
+                }
+                if (failing > 1)
+                    c.failures.push_back({key, lang, "AssetConfirmPanel:tf",
+                                          "and " + std::to_string(failing - 1) + " more of its " +
+                                              std::to_string(filled.size()) + " fillings"});
+            } else {
+                c.place(key, lang, text, "AssetSubtitle", "tf/tf", Fit::Wrapped, true);
+            }
+        }
+
+        // Cutscene lines one at a time, and the walkthrough.
+        for (pugi::xml_node m : main.child("subtitle").child("movie").children()) {
+            const std::string key = m.name(), text = textOf(m, lang);
+            if (key == "feature") {
+                c.place(key, lang, text, "AssetFeatureMovie", "contenttext", Fit::Fixed, true);
+                continue;
+            }
+            std::istringstream lines(text);
+            std::string line;
+            int n = 0;
+            while (std::getline(lines, line)) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                ++n;
+                if (!line.empty())
+                    c.place(key + " line " + std::to_string(n), lang, line, "AssetSubtitle", "tf/tf", Fit::Wrapped, true);
+            }
+        }
+
+        // Books, page by page.
+        for (pugi::xml_node b : main.child("books").children()) {
+            int n = 0, sheets = 0;
+            for (pugi::xml_node page : b.child(lang).children("text")) {
+                ++n;
+                const std::string text = eng::xmlText(page);
+                sheets += text.empty() ? 1 : c.book(b.name(), lang, n, text);
+            }
+            c.books.push_back(std::string(b.name()) + " [" + lang + "]: " + std::to_string(n) + " page(s) on " +
+                              std::to_string(sheets) + " sheet(s)");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder;
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--quiet") quiet = true;
+        else if (a == "--help" || a == "-h") {
+            std::printf("usage: text-fit [content-folder] [--quiet]\n");
+            return 0;
+        } else if (!a.empty() && a[0] != '-' && folder.empty()) folder = a;
+        else {
+            std::fprintf(stderr, "text-fit: unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    // The clip library of the game (and the book, which makes its pages from it) reads the
+    // content folder named in the environment.
+    if (!folder.empty()) setenv("DH_CONTENT_DIR", folder.c_str(), 1);
+    const fs::path root = eng::ClipLibrary::contentDirectory();
+    if (!fs::is_directory(root / "clips") || !fs::is_directory(root / "text")) {
+        std::fprintf(stderr, "text-fit: no content folder with clips/ and text/ at %s\n", root.string().c_str());
+        return 2;
+    }
+
+    // The catalogues joined as the game joins them.
+    std::string all = "<?xml version='1.0' encoding='utf-8'?><main>";
+    for (const char* name : {"subtitle", "items", "labels", "books"}) {
+        bool ok = true;
+        all += readFile(root / "text" / (std::string(name) + ".xml"), ok);
+        if (!ok) {
+            std::fprintf(stderr, "text-fit: cannot read text/%s.xml\n", name);
+            return 2;
+        }
+    }
+    all += "</main>";
+    pugi::xml_document doc;
+    std::string error;
+    if (!eng::parseXml(doc, all, &error, "text catalogues")) {
+        std::fprintf(stderr, "text-fit: the catalogues do not parse: %s\n", error.c_str());
+        return 2;
+    }
+
+    eng::setTraceSink([](std::string_view) {});  // missing art of the clips does not matter here
+    eng::setTextMeasurer(std::make_shared<eng::PangoTextMeasurer>());
+    GlyphCheck glyphs;
+    Checker checker(eng::ClipLibrary::shared(), glyphs);
+    checkAll(doc.child("main"), eng::ClipLibrary::shared(), checker);
+    eng::setTraceSink(nullptr);
+
+    if (!quiet)
+        for (auto& f : checker.failures)
+            std::printf("text-fit: %s [%s] %s: %s\n", f.key.c_str(), f.lang.c_str(), f.box.c_str(), f.reason.c_str());
+    if (!quiet)
+        for (auto& b : checker.books) std::printf("text-fit: %s\n", b.c_str());
+    if (!quiet)
+        for (auto& [box, f] : checker.fullest) {
+            std::string line = "text-fit: fullest " + box + ":";
+            if (f.height > 0) line += " " + std::to_string(int(f.height * 100 + 0.5)) + "% of its height (" + f.byHeight + ")";
+            if (f.width > 0) line += " " + std::to_string(int(f.width * 100 + 0.5)) + "% of its width (" + f.byWidth + ")";
+            if (f.height > 0 || f.width > 0) std::printf("%s\n", line.c_str());
+        }
+    std::printf("text-fit: %zu texts checked in %d placements, %zu failure(s)\n", checker.texts.size(),
+                checker.placements, checker.failures.size());
+    return checker.failures.empty() ? 0 : 1;
+}
