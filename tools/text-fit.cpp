@@ -38,6 +38,8 @@
 
 #include <pugixml.hpp>
 
+#include "engine/backends/desktop/FolderFiles.h"
+#include "engine/services/Services.h"
 #include "engine/backends/cairo/PangoText.h"
 #include "engine/content/ClipLibrary.h"
 #include "engine/display/TextField.h"
@@ -428,9 +430,14 @@ int main(int argc, char** argv) {
         }
     }
     // The clip library of the game (and the book, which makes its pages from it) reads the
-    // content folder named in the environment.
-    if (!folder.empty()) setenv("DH_CONTENT_DIR", folder.c_str(), 1);
-    const fs::path root = eng::ClipLibrary::contentDirectory();
+    // content folder through the files service, as the game does.
+    if (folder.empty()) folder = eng::desktopContentRoot(DH_CONTENT_DIR);
+    {
+        eng::Services services = eng::services();
+        services.files = std::make_shared<eng::FolderFiles>(folder);
+        eng::installServices(services);
+    }
+    const fs::path root = folder;
     if (!fs::is_directory(root / "clips") || !fs::is_directory(root / "text")) {
         std::fprintf(stderr, "text-fit: no content folder with clips/ and text/ at %s\n", root.string().c_str());
         return 2;
