@@ -4,6 +4,7 @@
 #include "game/constants/Language.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/SceneManager.h"
+#include "game/utils/WindowTitle.h"
 #include "game/managers/SceneRegistry.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/ServerManager.h"
@@ -38,6 +39,7 @@ void LoadScene::introFinished() {
 void LoadScene::languageChosen(const char* language) {
     setMouseChildren(false);
     GameStatus::getInstance().language = language;
+    WindowTitle::show();
     // The house, entered as a new game enters it, until the title screen stands between.
     auto self = std::static_pointer_cast<Scene>(shared_from_this());
     SceneManager::getInstance().switchScene(self, SceneRegistry::getInstance().create(kFirstRoom));
