@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/display/Stage.h"
-#include "engine/display/Tappable.h"
 
 namespace game {
 
@@ -71,6 +70,7 @@ void FindingAid::letGo() {
     if (!held_) return;
     held_ = false;
     frame_.disconnect();
+    outlined_.clear();
     boxes_.clear();
     overlay_->graphics().clear();
     if (auto* p = overlay_->parent()) p->removeChild(overlay_.get());
@@ -80,8 +80,9 @@ void FindingAid::refresh() {
     // Above whatever came onto the stage since (a question, the exit panel).
     if (stage_.numChildren() > 0 && stage_.getChildAt(stage_.numChildren() - 1) != overlay_.get())
         stage_.setChildIndex(overlay_.get(), stage_.numChildren() - 1);
+    outlined_ = eng::tappableObjects(stage_);
     std::vector<eng::Rect> boxes;
-    for (const eng::Tappable& t : eng::tappableObjects(stage_)) boxes.push_back(t.bounds);
+    for (const eng::Tappable& t : outlined_) boxes.push_back(t.bounds);
     if (boxes == boxes_) return;  // a screen at rest draws nothing new
     boxes_ = std::move(boxes);
     draw();

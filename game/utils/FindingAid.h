@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Tappable.h"
 #include "engine/events/EventDispatcher.h"
 
 namespace eng {
@@ -27,8 +28,8 @@ public:
     bool held() const { return held_; }
     // The layer of outlines (on the stage only while Tab is held).
     eng::Shape* overlay() const { return overlay_.get(); }
-    // The boxes outlined now, in stage units.
-    const std::vector<eng::Rect>& outlined() const { return boxes_; }
+    // What is outlined now, with its box in stage units (the objects as of the last frame).
+    const std::vector<eng::Tappable>& outlined() const { return outlined_; }
 
 private:
     void hold();
@@ -38,7 +39,8 @@ private:
 
     eng::Stage& stage_;
     std::shared_ptr<eng::Shape> overlay_;
-    std::vector<eng::Rect> boxes_;
+    std::vector<eng::Tappable> outlined_;
+    std::vector<eng::Rect> boxes_;  // what the overlay draws
     bool held_ = false;
     eng::Connections keys_;
     eng::ScopedConnection frame_;
