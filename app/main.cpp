@@ -149,6 +149,24 @@ void pollServices(eng::Stage& stage) {
     });
 }
 
+// Where the game's files are: an installed program takes the content folder installed beside
+// it (PREFIX/bin/doctors-house and PREFIX/share/doctors-house/content), a program in the build
+// tree the source tree's. DH_CONTENT_DIR in the environment overrides both. Answers the folder
+// that holds the window's icon.
+std::filesystem::path chooseContentRoot() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path data = exe.parent_path().parent_path() / DH_INSTALL_DATADIR;
+        if (std::filesystem::is_directory(data / "content", ec)) {
+            const char* env = std::getenv("DH_CONTENT_DIR");
+            if (!env || !*env) setenv("DH_CONTENT_DIR", (data / "content").c_str(), 1);
+            return data;
+        }
+    }
+    return DH_PACKAGING_DIR;
+}
+
 int runHeadless(const Options& o) {
     eng::Services s;
     auto files = contentFiles();
@@ -197,7 +215,7 @@ int runHeadless(const Options& o) {
     return ok ? 0 : 1;
 }
 
-int runWindow(const Options& o) {
+int runWindow(const Options& o, const std::filesystem::path& dataDir) {
 #ifdef DH_HAVE_SDL
     eng::SdlWindow window;
     eng::Presentation how;
@@ -205,6 +223,7 @@ int runWindow(const Options& o) {
         std::fprintf(stderr, "doctors-house: --present takes auto, software or hardware, not %s\n", o.present.c_str());
         return 2;
     }
+    // The game names the window in the player's language as soon as it starts.
     if (!window.open("Doctor's House", 1200, 800, how)) {
         std::fprintf(stderr,
                      "doctors-house: no display to open a window on.\n"
@@ -222,7 +241,17 @@ int runWindow(const Options& o) {
         bool open(const std::string& url) override { return eng::SdlWindow::openUrl(url); }
     };
     s.urls = std::make_shared<Browser>();
-    auto app = std::make_shared<eng::Application>();
+    window.setFit(eng::platformStageFit());
+    window.setIcon((dataDir / "doctors-house.svg").string());
+    struct WindowApplication : eng::Application {
+        explicit WindowApplication(eng::SdlWindow& w) : window(w) {}
+        void setTitle(const std::string& title) override {
+            Application::setTitle(title);
+            window.setTitle(title);
+        }
+        eng::SdlWindow& window;
+    };
+    auto app = std::make_shared<WindowApplication>(window);
     s.app = app;
     eng::installServices(s);
     eng::installPangoMeasurer();
@@ -251,7 +280,7 @@ int runWindow(const Options& o) {
     stage->removeChildren();
     return 0;
 #else
-    (void)o;
+    (void)o, (void)dataDir;
     std::fprintf(stderr, "doctors-house: built without a window; run it with --headless\n");
     return 2;
 #endif
@@ -265,7 +294,8 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 1);
     Options o;
     if (!parse(argc, argv, o)) return 2;
-    int rc = o.headless ? runHeadless(o) : runWindow(o);
+    std::filesystem::path dataDir = chooseContentRoot();
+    int rc = o.headless ? runHeadless(o) : runWindow(o, dataDir);
     // Everything that must reach the disk or the display has done so: saves are flushed when
     // written and the window is closed. Freeing the caches of art, fonts and content would only
     // keep the player waiting, so the process ends here.

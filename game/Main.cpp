@@ -13,10 +13,12 @@
 #include "game/managers/VoiceManager.h"
 #include "game/mobile/LumoAne.h"
 #include "game/scenes/LoadScene.h"
+#include "game/utils/FindingAid.h"
 #include "game/utils/MusicClip.h"
 #include "game/utils/Singleton.h"
 #include "game/utils/SoundManager.h"
 #include "game/utils/SoundType.h"
+#include "game/utils/WindowTitle.h"
 
 namespace game {
 
@@ -30,6 +32,7 @@ Main::Main() {
 }
 
 Main::~Main() {
+    findingAid_.reset();
     if (Game::MainApp == this) Game::MainApp = nullptr;
 }
 
@@ -59,6 +62,8 @@ void Main::initGame() {
     addChild(sceneStage_);
     addChild(itemStage_);
     addChild(subtitle_);
+    WindowTitle::show();
+    if (eng::Stage* s = stage()) findingAid_ = std::make_unique<FindingAid>(*s);
     // The first run after installation is reported, after the loader's own tracking call;
     // the marker is written at once.
     if (!SaveAndLoadManager::checkInstall()) ServerManager::create()->trackingOS();

@@ -8,6 +8,10 @@
 #include "game/utils/SoundSource.h"
 
 namespace game {
+class FindingAid;
+}
+
+namespace game {
 
 class Main : public eng::Sprite, public SoundSource {
 public:
@@ -18,6 +22,8 @@ public:
     eng::Shape* sceneMask() const { return sceneMask_.get(); }
     eng::Sprite* itemStage() const { return itemStage_.get(); }
     eng::Sprite* subtitle() const { return subtitle_.get(); }
+    // Tab's outlines of what can be tapped (on the stage the root is added to).
+    FindingAid* findingAid() const { return findingAid_.get(); }
 
     // The master volume.
     double soundVolume() const override;
@@ -38,6 +44,7 @@ private:
     std::vector<std::shared_ptr<SoundSource>> music_;
     double volume_ = 1;
     eng::ScopedConnection addedConn_;
+    std::unique_ptr<FindingAid> findingAid_;
 };
 
 }  // namespace game

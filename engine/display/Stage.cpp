@@ -34,6 +34,13 @@ void Stage::postKey(Key key, std::function<void(bool)> onDefault) {
     });
 }
 
+void Stage::postKeyUp(Key key) {
+    post([this, key] {
+        KeyEvent e(events::KEY_UP, key);
+        dispatchEvent(e);
+    });
+}
+
 void Stage::postActivation(bool active) {
     post([this, active] {
         Event e(active ? events::ACTIVATE : events::DEACTIVATE);

@@ -57,6 +57,8 @@ public:
     void postPointer(PointerAction action, double x, double y);
     // onDefault runs after dispatch with whether a listener suppressed the key's default action.
     void postKey(Key key, std::function<void(bool prevented)> onDefault = {});
+    // A held key let go (see Key): a keyUp event.
+    void postKeyUp(Key key);
     void postActivation(bool active);
     void post(std::function<void()> work);
     bool hasPendingNotices() const { return !notices_.empty(); }

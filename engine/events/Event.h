@@ -21,6 +21,7 @@ inline constexpr const char* MOUSE_OUT = "mouseOut";    // bubbles
 inline constexpr const char* ROLL_OVER = "rollOver";    // each object the pointer enters, no bubbling
 inline constexpr const char* ROLL_OUT = "rollOut";      // each object the pointer leaves, no bubbling
 inline constexpr const char* KEY_DOWN = "keyDown";
+inline constexpr const char* KEY_UP = "keyUp";  // only for keys that are held (Tab)
 inline constexpr const char* ACTIVATE = "activate";
 inline constexpr const char* DEACTIVATE = "deactivate";
 inline constexpr const char* TIMER = "timer";
@@ -68,7 +69,8 @@ public:
     double localX = 0, localY = 0;  // in the coordinate space of currentTarget
 };
 
-enum class Key { Back, Home, Menu, Search, Other };
+// Tab is the one key that is held: it comes down and up; the others are presses.
+enum class Key { Back, Home, Menu, Search, Tab, Other };
 
 class KeyEvent : public Event {
 public:

@@ -29,8 +29,14 @@ public:
     virtual std::string playerType() const { return "Desktop"; }
     // Whether the platform lets the game quit itself.
     virtual bool canQuit() const { return true; }
+    // Ends the program after this frame. A window's close button does not come here: it
+    // arrives as the Back key (a keyDown of Key::Back on the stage), which the game may answer
+    // with a question before it calls quit().
     virtual void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // The title of the program's window, in the player's language; kept where there is none.
+    virtual void setTitle(const std::string& title) { title_ = title; }
+    const std::string& title() const { return title_; }
     // Whether the screen is operated by finger: true once a finger has touched it.
     virtual bool touchScreen() const { return touchSeen_; }
     // Called by the input backend when a touch arrives.
@@ -39,6 +45,7 @@ public:
 private:
     bool quitRequested_ = false;
     bool touchSeen_ = false;
+    std::string title_;
 };
 
 struct Services {

@@ -4,6 +4,7 @@
 #include "game/constants/Language.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/SceneManager.h"
+#include "game/utils/WindowTitle.h"
 #include "game/managers/SceneRegistry.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/ServerManager.h"
@@ -41,6 +42,7 @@ void LoadScene::introFinished() {
 void LoadScene::languageChosen(const char* language) {
     setMouseChildren(false);
     GameStatus::getInstance().language = language;
+    WindowTitle::show();
     auto self = std::static_pointer_cast<Scene>(shared_from_this());
     SceneManager::getInstance().switchScene(self, std::make_shared<StartScene>());
 }

@@ -1,9 +1,13 @@
-// The SDL window on SDL's dummy video driver: input mapped onto the stage, Back's default.
+// The SDL window on SDL's dummy video driver: input mapped onto the stage (and the bars around
+// it), Back's default, the close button, the full-screen keys and Tab.
 #ifdef DH_HAVE_SDL
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/backends/headless/HeadlessDriver.h"
 #include "engine/backends/sdl/SdlWindow.h"
@@ -23,6 +27,15 @@ struct WindowFixture : ::testing::Test {
     }
     ~WindowFixture() override { d.stage().setRenderer(nullptr); }
     void push(SDL_Event e) { SDL_PushEvent(&e); }
+    void key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        push(e);
+        window.pumpEvents(d.stage());
+        d.frame();
+    }
     void mouseButton(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
@@ -32,7 +45,7 @@ struct WindowFixture : ::testing::Test {
     }
 };
 
-TEST_F(WindowFixture, ClicksAreMappedOntoTheStretchedStage) {
+TEST_F(WindowFixture, ClicksAreMappedOntoTheScaledStage) {
     if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
     auto target = std::make_shared<Sprite>();
     target->graphics().fillRect(0, 0, 50, 50, 0xff0000);
@@ -74,6 +87,139 @@ TEST_F(WindowFixture, BackEndsTheLoopUnlessAListenerKeepsIt) {
     }
     key();
     EXPECT_TRUE(window.quitRequested());
+}
+
+struct FitCase {
+    int w, h;
+    StageFit fit;
+    StageView view;  // where the stage is drawn
+};
+
+TEST_F(WindowFixture, TapsMapExactlyOntoTheFittedStageAndTheBarsTakeNone) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    const FitCase cases[] = {
+        {1200, 800, StageFit::Letterbox, {0, 0, 1200, 800}},      // its own shape: no bars
+        {1500, 800, StageFit::Letterbox, {150, 0, 1200, 800}},    // wider: bars left and right
+        {2560, 1440, StageFit::Letterbox, {200, 0, 2160, 1440}},  // a 16:9 screen
+        {1200, 1000, StageFit::Letterbox, {0, 100, 1200, 800}},   // taller: bars above and below
+        {1000, 1200, StageFit::Letterbox, {0, 266, 1000, 667}},
+        {1500, 800, StageFit::Stretch, {0, 0, 1500, 800}},        // the phone's fit
+    };
+    auto target = std::make_shared<Sprite>();
+    target->graphics().fillRect(0, 0, 600, 400, 0x336699);
+    d.stage().addChild(target);
+    std::vector<Point> clicks;
+    int downs = 0;
+    Connections c;
+    c += target->addEventListener(events::CLICK, [&](Event& e) {
+        auto& pe = static_cast<PointerEvent&>(e);
+        clicks.push_back({pe.stageX, pe.stageY});
+    });
+    c += d.stage().addEventListener(events::MOUSE_DOWN, [&](Event&) { ++downs; });
+    for (const FitCase& fc : cases) {
+        SCOPED_TRACE(std::to_string(fc.w) + "x" + std::to_string(fc.h) +
+                     (fc.fit == StageFit::Stretch ? " stretched" : " letterboxed"));
+        window.close();
+        ASSERT_TRUE(window.open("test", fc.w, fc.h));
+        window.setFit(fc.fit);
+        d.stage().setRenderer(&window);
+        d.stage().markDirty();
+        window.pumpEvents(d.stage());
+        d.frame();
+        d.stage().drawIfChanged();
+        EXPECT_EQ(window.view(), fc.view);
+        EXPECT_EQ(fitStage(fc.w, fc.h, 600, 400, fc.fit), fc.view);
+        const StageView& v = fc.view;
+        // Inside the stage: the exact inverse of the fit the picture is drawn with.
+        const int inside[][2] = {{v.x, v.y}, {v.x + v.w / 3, v.y + v.h / 2}, {v.x + v.w - 1, v.y + v.h - 1}};
+        for (auto& at : inside) {
+            clicks.clear();
+            mouseButton(SDL_MOUSEBUTTONDOWN, at[0], at[1]);
+            mouseButton(SDL_MOUSEBUTTONUP, at[0], at[1]);
+            window.pumpEvents(d.stage());
+            d.frame();
+            ASSERT_EQ(clicks.size(), 1u) << at[0] << "," << at[1];
+            EXPECT_DOUBLE_EQ(clicks[0].x, (at[0] - v.x) * 600.0 / v.w);
+            EXPECT_DOUBLE_EQ(clicks[0].y, (at[1] - v.y) * 400.0 / v.h);
+        }
+        // On the bars, and pressed inside but let go on a bar: nothing is tapped.
+        std::vector<std::array<int, 2>> bars;
+        if (v.x > 0) bars.push_back({v.x / 2, fc.h / 2}), bars.push_back({fc.w - 1 - v.x / 2, fc.h / 2});
+        if (v.y > 0) bars.push_back({fc.w / 2, v.y / 2}), bars.push_back({fc.w / 2, fc.h - 1 - v.y / 2});
+        if (fc.fit == StageFit::Letterbox && (fc.w * 2 != fc.h * 3)) {
+            EXPECT_FALSE(bars.empty());
+        }
+        for (auto& at : bars) {
+            clicks.clear();
+            downs = 0;
+            EXPECT_FALSE(window.toStage(d.stage(), at[0], at[1]).has_value());
+            mouseButton(SDL_MOUSEBUTTONDOWN, at[0], at[1]);
+            mouseButton(SDL_MOUSEBUTTONUP, at[0], at[1]);
+            mouseButton(SDL_MOUSEBUTTONDOWN, v.x + v.w / 2, v.y + v.h / 2);
+            mouseButton(SDL_MOUSEBUTTONUP, at[0], at[1]);
+            window.pumpEvents(d.stage());
+            d.frame();
+            EXPECT_EQ(downs, 1) << "only the press inside the stage";
+            EXPECT_TRUE(clicks.empty()) << at[0] << "," << at[1];
+        }
+    }
+}
+
+TEST_F(WindowFixture, F11AndAltEnterSwitchTheFullScreen) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    struct Step {
+        SDL_Keycode sym;
+        Uint16 mod;
+        bool fullscreenAfter;
+    } steps[] = {
+        {SDLK_F11, KMOD_NONE, true},      {SDLK_F11, KMOD_NONE, false},
+        {SDLK_RETURN, KMOD_LALT, true},   {SDLK_RETURN, KMOD_NONE, true},  // Enter alone is no switch
+        {SDLK_KP_ENTER, KMOD_RALT, false}, {SDLK_F10, KMOD_NONE, false},
+    };
+    for (const Step& s : steps) {
+        key(SDL_KEYDOWN, s.sym, s.mod);
+        key(SDL_KEYUP, s.sym, s.mod);
+        EXPECT_EQ(window.fullscreen(), s.fullscreenAfter) << SDL_GetKeyName(s.sym) << " mod " << s.mod;
+    }
+}
+
+TEST_F(WindowFixture, TheCloseButtonAsksTheGameAsBackDoes) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    auto close = [&] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        push(e);
+        window.pumpEvents(d.stage());
+        d.frame();
+    };
+    std::vector<Key> keys;
+    {
+        // A game that asks first keeps the window open.
+        Connections c;
+        c += d.stage().addEventListener(events::KEY_DOWN, [&](Event& e) {
+            keys.push_back(static_cast<KeyEvent&>(e).key);
+            e.preventDefault();
+        });
+        close();
+        EXPECT_EQ(keys, std::vector<Key>{Key::Back});
+        EXPECT_FALSE(window.quitRequested());
+    }
+    close();  // nobody listens: the window closes
+    EXPECT_TRUE(window.quitRequested());
+}
+
+TEST_F(WindowFixture, TabComesDownAndUp) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    std::vector<std::string> seen;
+    Connections c;
+    for (const char* type : {events::KEY_DOWN, events::KEY_UP})
+        c += d.stage().addEventListener(type, [&](Event& e) {
+            if (static_cast<KeyEvent&>(e).key == Key::Tab) seen.push_back(e.type);
+        });
+    key(SDL_KEYDOWN, SDLK_TAB);
+    key(SDL_KEYUP, SDLK_TAB);
+    EXPECT_EQ(seen, (std::vector<std::string>{events::KEY_DOWN, events::KEY_UP}));
 }
 
 }  // namespace

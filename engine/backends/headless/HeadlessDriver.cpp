@@ -167,6 +167,11 @@ void HeadlessDriver::key(Key k, std::function<void(bool)> onDefault) {
     frame();
 }
 
+void HeadlessDriver::keyUp(Key k) {
+    stage_->postKeyUp(k);
+    frame();
+}
+
 void HeadlessDriver::setActive(bool active) {
     stage_->postActivation(active);
     frame();

@@ -51,6 +51,8 @@ public:
     bool reachablePoint(DisplayObject* o, Point& out);
 
     void key(Key k, std::function<void(bool prevented)> onDefault = {});
+    // A held key let go (Key::Tab), then one frame.
+    void keyUp(Key k);
     void setActive(bool active);
 
     // A readable dump of the tree: one line per object with kind, name, position, visibility

@@ -166,6 +166,19 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.
         });
         return true;
     });
+    // Tab is the key that is held: it comes down with one step and up with another.
+    for (const char* name : {"keydown", "keyup"}) {
+        std::string n = name;
+        addCommand(n, n + " tab", [this, n](const Args& a, std::ostream& out) {
+            if (a[1] != "tab") {
+                out << "error: " << n << ": only tab is held, not \"" << a[1] << "\" (use key " << a[1] << ")\n";
+                return false;
+            }
+            if (n == "keydown") driver_.key(Key::Tab);
+            else driver_.keyUp(Key::Tab);
+            return true;
+        });
+    }
     addCommand("activate", "activate", [this](const Args&, std::ostream&) {
         driver_.setActive(true);
         return true;

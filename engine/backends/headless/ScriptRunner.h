@@ -9,6 +9,7 @@
 //   tap bg/hook        tap an object by its path of names
 //   tapat 300 200      tap a stage point (also: press, move, release X Y), in stage units
 //   key back           send a key (back, home, menu)
+//   keydown tab        hold Tab down (keyup tab lets it go)
 //   deactivate         the application goes to the background (activate: back again)
 //   fps 0.01           change the frame rate
 //   tree [path]        print the display tree (from an object)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cairo.h>
+#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +23,10 @@ namespace {
 constexpr double kSlowFrameMs = 100;
 // How often notices are handled while frames are far away.
 constexpr double kNoticePollMs = 30;
+// The bars beside a letterboxed stage: the darkest dark of the pictures.
+constexpr Uint8 kBarR = 0x0d, kBarG = 0x0f, kBarB = 0x14;
+// The window's icon is drawn at this many pixels a side.
+constexpr int kIconSize = 128;
 
 double wallMs() {
     using namespace std::chrono;
@@ -56,6 +61,30 @@ bool sameAsCairo(uint32_t format) {
 
 }  // namespace
 
+StageFit platformStageFit() {
+#if defined(__ANDROID__) || (defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
+    return StageFit::Stretch;
+#else
+    return StageFit::Letterbox;
+#endif
+}
+
+StageView fitStage(int outW, int outH, double stageW, double stageH, StageFit fit) {
+    if (outW <= 0 || outH <= 0) return {};
+    if (fit == StageFit::Stretch || stageW <= 0 || stageH <= 0) return {0, 0, outW, outH};
+    // As large as fits; the side that fills the output keeps every pixel, the other is rounded.
+    double scale = std::min(outW / stageW, outH / stageH);
+    int w = std::clamp(int(std::lround(stageW * scale)), 1, outW);
+    int h = std::clamp(int(std::lround(stageH * scale)), 1, outH);
+    return {(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+std::optional<Point> stagePointIn(const StageView& v, double px, double py, double stageW, double stageH) {
+    if (v.w <= 0 || v.h <= 0) return std::nullopt;
+    if (px < v.x || py < v.y || px >= v.x + v.w || py >= v.y + v.h) return std::nullopt;
+    return Point{(px - v.x) * stageW / v.w, (py - v.y) * stageH / v.h};
+}
+
 SdlWindow::SdlWindow() = default;
 
 SdlWindow::~SdlWindow() { close(); }
@@ -66,6 +95,8 @@ bool SdlWindow::open(const std::string& title, int width, int height, Presentati
         presentation = hasRenderDevice() ? Presentation::Hardware : Presentation::Software;
     // The window's surface is the window system's own memory, not a texture drawn through GL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, presentation == Presentation::Software ? "0" : "1");
+    // Closing the window is a request to the game (see the header), not SDL's quit notice.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         trace("window", "no display: ", SDL_GetError());
         return false;
@@ -125,7 +156,9 @@ void SdlWindow::close() {
     if (cursor_) SDL_FreeCursor(cursor_);
     cursor_ = nullptr;
     texture_ = nullptr, renderer_ = nullptr, window_ = nullptr, surface_ = nullptr;
-    texW_ = texH_ = 0;
+    texW_ = texH_ = outW_ = outH_ = 0;
+    view_ = {};
+    pressedOnStage_ = false;
     drawn_ = false;
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoInit_ = false;
@@ -140,13 +173,26 @@ bool SdlWindow::ensureTarget() {
         texW_ = texH_ = 0;
         return false;
     }
-    if (s != surface_ || s->w != texW_ || s->h != texH_) {
+    StageView v = fitStage(s->w, s->h, stageW_, stageH_, fit_);
+    if (s != surface_ || s->w != outW_ || s->h != outH_ || !(v == view_)) {
         surface_ = s;
-        texW_ = s->w, texH_ = s->h;
+        fitOutput(s->w, s->h);
         surfaceFresh_ = true;
         drawn_ = false;
     }
     return true;
+}
+
+void SdlWindow::fitOutput(int outW, int outH) {
+    outW_ = outW, outH_ = outH;
+    view_ = fitStage(outW, outH, stageW_, stageH_, fit_);
+    texW_ = view_.w, texH_ = view_.h;
+}
+
+void SdlWindow::setFit(StageFit fit) {
+    if (fit == fit_) return;
+    fit_ = fit;
+    resized_ = true;  // the next pump draws the picture again at its new place
 }
 
 bool SdlWindow::ensureTexture() {
@@ -155,21 +201,23 @@ bool SdlWindow::ensureTexture() {
         SDL_GetWindowSize(window_, &w, &h);
     }
     w = std::max(w, 1), h = std::max(h, 1);
-    if (texture_ && w == texW_ && h == texH_) return true;
+    StageView v = fitStage(w, h, stageW_, stageH_, fit_);
+    if (texture_ && w == outW_ && h == outH_ && v == view_) return true;
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    fitOutput(w, h);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texW_, texH_);
     if (!texture_) {
-        trace("window", "cannot make a ", w, "x", h, " picture: ", SDL_GetError());
-        texW_ = texH_ = 0;
+        trace("window", "cannot make a ", texW_, "x", texH_, " picture: ", SDL_GetError());
+        texW_ = texH_ = outW_ = outH_ = 0;
         return false;
     }
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    texW_ = w, texH_ = h;
     drawn_ = false;
     return true;
 }
 
 void SdlWindow::render(Stage& stage) {
+    stageW_ = stage.stageWidth(), stageH_ = stage.stageHeight();
     if (!window_ || !ensureTarget()) return;
     lastStage_ = stage.weak_from_this();
     if (presentation_ == Presentation::Software) {
@@ -233,17 +281,18 @@ void SdlWindow::presentSoftware(bool whole) {
     cairo_surface_flush(pic);
     const uint8_t* src = cairo_image_surface_get_data(pic);
     const int stride = cairo_image_surface_get_stride(pic);
+    // A fresh surface gets its bars first; the picture then goes at the stage's place.
+    if (whole) fillBars();
     if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    uint8_t* dst = static_cast<uint8_t*>(surface_->pixels) + size_t(view_.y) * surface_->pitch + size_t(view_.x) * 4;
     if (sameAsCairo(surface_->format->format)) {
         if (whole) {
             for (int y = 0; y < texH_; ++y)
-                std::memcpy(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch,
-                            src + size_t(y) * stride, size_t(texW_) * 4);
-            rects_.assign(1, PixelRect{0, 0, texW_, texH_});
-            pushedPixels_ = long(texW_) * texH_;
+                std::memcpy(dst + size_t(y) * surface_->pitch, src + size_t(y) * stride, size_t(texW_) * 4);
+            pushedPixels_ = long(outW_) * outH_;
         } else {
-            pushedPixels_ = copyChangedPixels(src, stride, static_cast<uint8_t*>(surface_->pixels), surface_->pitch,
-                                              texW_, texH_, rects_);
+            pushedPixels_ = copyChangedPixels(src, stride, dst, surface_->pitch, texW_, texH_, rects_);
+            for (PixelRect& r : rects_) r.x += view_.x, r.y += view_.y;
         }
         if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
     } else {
@@ -253,15 +302,29 @@ void SdlWindow::presentSoftware(bool whole) {
                                                                SDL_PIXELFORMAT_ARGB8888);
         if (from) {
             SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(from, nullptr, surface_, nullptr);
+            SDL_Rect at{view_.x, view_.y, texW_, texH_};
+            SDL_BlitSurface(from, nullptr, surface_, &at);
             SDL_FreeSurface(from);
         }
-        rects_.assign(1, PixelRect{0, 0, texW_, texH_});
-        pushedPixels_ = long(texW_) * texH_;
+        whole = true;
+        pushedPixels_ = long(outW_) * outH_;
     }
+    if (whole) rects_.assign(1, PixelRect{0, 0, outW_, outH_});
     if (rects_.empty()) return;
     static_assert(sizeof(PixelRect) == sizeof(SDL_Rect), "the rectangles are handed to SDL as they are");
     SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(rects_.data()), int(rects_.size()));
+}
+
+void SdlWindow::fillBars() {
+    if (!surface_) return;
+    Uint32 bar = SDL_MapRGB(surface_->format, kBarR, kBarG, kBarB);
+    const StageView& v = view_;
+    SDL_Rect bars[4] = {{0, 0, outW_, v.y},
+                        {0, v.y + v.h, outW_, outH_ - v.y - v.h},
+                        {0, v.y, v.x, v.h},
+                        {v.x + v.w, v.y, outW_ - v.x - v.w, v.h}};
+    for (const SDL_Rect& r : bars)
+        if (r.w > 0 && r.h > 0) SDL_FillRect(surface_, &r, bar);
 }
 
 void SdlWindow::present() {
@@ -271,16 +334,99 @@ void SdlWindow::present() {
         return;
     }
     if (!renderer_ || !texture_ || !drawn_) return;
+    SDL_SetRenderDrawColor(renderer_, kBarR, kBarG, kBarB, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_Rect at{view_.x, view_.y, view_.w, view_.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &at);
     SDL_RenderPresent(renderer_);
 }
 
-Point SdlWindow::toStage(const Stage& stage, double wx, double wy) const {
+std::optional<Point> SdlWindow::toStage(const Stage& stage, double wx, double wy) const {
     int w = 0, h = 0;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
-    if (w <= 0 || h <= 0) return {wx, wy};
-    return {wx * stage.stageWidth() / w, wy * stage.stageHeight() / h};
+    if (w <= 0 || h <= 0) return Point{wx, wy};
+    // Window coordinates to output pixels (more of them on a high-density screen), then the
+    // inverse of the fit the picture was drawn with.
+    int ow = outW_, oh = outH_;
+    StageView v = view_;
+    if (ow <= 0 || oh <= 0 || v.w <= 0) {
+        ow = w, oh = h;
+        v = fitStage(w, h, stage.stageWidth(), stage.stageHeight(), fit_);
+    }
+    return stagePointIn(v, wx * ow / w, wy * oh / h, stage.stageWidth(), stage.stageHeight());
+}
+
+void SdlWindow::mouseButton(Stage& stage, bool down, double wx, double wy) {
+    std::optional<Point> p = toStage(stage, wx, wy);
+    if (down) {
+        // A press on the bars goes nowhere, and neither does its release.
+        pressedOnStage_ = p.has_value();
+        if (p) pointer(stage, PointerAction::Down, p->x, p->y);
+        return;
+    }
+    if (!pressedOnStage_) return;
+    pressedOnStage_ = false;
+    // Released over a bar: the press ends off the stage, where it clicks nothing.
+    Point at = p ? *p : Point{-1, -1};
+    pointer(stage, PointerAction::Up, at.x, at.y);
+}
+
+void SdlWindow::setTitle(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool SdlWindow::setIcon(const std::string& svgPath) {
+    if (!window_) return false;
+    GError* err = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_file(svgPath.c_str(), &err);
+    if (!h) {
+        trace("window", "no icon from ", svgPath, ": ", err ? err->message : "unreadable");
+        if (err) g_error_free(err);
+        return false;
+    }
+    cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize);
+    cairo_t* cr = cairo_create(pic);
+    RsvgRectangle box{0, 0, double(kIconSize), double(kIconSize)};
+    bool ok = rsvg_handle_render_document(h, cr, &box, &err);
+    cairo_destroy(cr);
+    g_object_unref(h);
+    if (!ok) {
+        trace("window", "cannot draw the icon ", svgPath, ": ", err ? err->message : "");
+        if (err) g_error_free(err);
+        cairo_surface_destroy(pic);
+        return false;
+    }
+    cairo_surface_flush(pic);
+    // Cairo keeps its colours premultiplied by their opacity; the window system wants them whole.
+    std::vector<uint32_t> px(size_t(kIconSize) * kIconSize);
+    const unsigned char* data = cairo_image_surface_get_data(pic);
+    const int stride = cairo_image_surface_get_stride(pic);
+    for (int y = 0; y < kIconSize; ++y)
+        for (int x = 0; x < kIconSize; ++x) {
+            uint32_t c = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x];
+            uint32_t a = c >> 24;
+            auto un = [a](uint32_t v) { return a ? std::min<uint32_t>(255, (v * 255 + a / 2) / a) : 0; };
+            px[size_t(y) * kIconSize + x] =
+                (a << 24) | (un((c >> 16) & 255) << 16) | (un((c >> 8) & 255) << 8) | un(c & 255);
+        }
+    cairo_surface_destroy(pic);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return false;
+    SDL_SetWindowIcon(window_, icon);  // SDL keeps a copy
+    SDL_FreeSurface(icon);
+    return true;
+}
+
+bool SdlWindow::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen()) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        trace("window", "cannot ", on ? "go to" : "leave", " the full screen: ", SDL_GetError());
+    resized_ = true;  // the picture is made again at the new size
 }
 
 void SdlWindow::flushMove(Stage& stage) {
@@ -313,17 +459,15 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
         case SDL_MOUSEMOTION:
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers come as touch events
             {
-                Point p = toStage(stage, ev.motion.x, ev.motion.y);
+                // Over a bar nothing is under the pointer.
+                Point p = toStage(stage, ev.motion.x, ev.motion.y).value_or(Point{-1, -1});
                 pointer(stage, PointerAction::Move, p.x, p.y);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            {
-                Point p = toStage(stage, ev.button.x, ev.button.y);
-                pointer(stage, ev.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up, p.x, p.y);
-            }
+            mouseButton(stage, ev.type == SDL_MOUSEBUTTONDOWN, ev.button.x, ev.button.y);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -332,8 +476,17 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
             if (ev.type == SDL_FINGERDOWN) eng::services().app->noteTouch();
             if (ev.type == SDL_FINGERDOWN && finger_ < 0) finger_ = f.fingerId;
             if (f.fingerId != finger_) break;  // a second finger is ignored
-            double x = std::clamp(double(f.x), 0.0, 1.0) * stage.stageWidth();
-            double y = std::clamp(double(f.y), 0.0, 1.0) * stage.stageHeight();
+            // Touch positions are fractions of the window; a finger on a bar goes nowhere.
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            std::optional<Point> at =
+                toStage(stage, std::clamp(double(f.x), 0.0, 1.0) * w, std::clamp(double(f.y), 0.0, 1.0) * h);
+            if (ev.type == SDL_FINGERDOWN && !at) {
+                finger_ = -1;
+                break;
+            }
+            Point p = at.value_or(Point{-1, -1});
+            double x = p.x, y = p.y;
             if (ev.type == SDL_FINGERDOWN) {
                 pointer(stage, PointerAction::Move, x, y);  // hover first, as a mouse would
                 pointer(stage, PointerAction::Down, x, y);
@@ -345,10 +498,24 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
             }
             break;
         }
+        case SDL_KEYUP:
+            if (ev.key.keysym.sym == SDLK_TAB) {
+                flushMove(stage);
+                stage.postKeyUp(Key::Tab);
+            }
+            break;
         case SDL_KEYDOWN: {
             if (ev.key.repeat) break;
             SDL_Keycode k = ev.key.keysym.sym;
-            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+            bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
+            if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+                toggleFullscreen();
+            } else if (k == SDLK_TAB) {
+                if (!alt) {
+                    flushMove(stage);
+                    stage.postKey(Key::Tab);
+                }
+            } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
                 flushMove(stage);
                 stage.postKey(Key::Back, [this](bool prevented) {
                     if (!prevented) quit_ = true;
@@ -376,6 +543,13 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED: resized_ = true; break;
                 case SDL_WINDOWEVENT_EXPOSED: present(); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    // The close button asks as Back asks: the game may keep the window open.
+                    flushMove(stage);
+                    stage.postKey(Key::Back, [this](bool prevented) {
+                        if (!prevented) quit_ = true;
+                    });
+                    break;
                 case SDL_WINDOWEVENT_LEAVE:
                     // The pointer left the window: nothing is under it any more.
                     pointer(stage, PointerAction::Move, -1, -1);

@@ -1,6 +1,6 @@
 #pragma once
-// The game's window with SDL2: the stage drawn in software (CairoRenderer) and stretched to
-// the window exactly; pointer input is mapped back through the exact inverse of that stretch.
+// The game's window with SDL2: the stage drawn in software (CairoRenderer) and fitted to the
+// window (see StageFit); pointer input is mapped back through the exact inverse of that fit.
 //
 // Presenting the picture, chosen when the window opens:
 //   - software: the picture goes into the window's own surface, without GL. Only the pixels
@@ -11,9 +11,17 @@
 //     window system gives no surface of its own, software falls back on SDL's renderer.
 //
 // Input: the mouse's left button and the first finger on a touch screen are the pointer;
-// Escape and the Android Back key are Key::Back, whose default action (unless a listener
-// prevents it) ends the loop; Home is Key::Home. Losing or gaining the window's focus, and
-// the phone's background and foreground notices, are deactivation and activation.
+// presses on the bars around a letterboxed stage go nowhere. Escape and the Android Back key
+// are Key::Back, whose default action (unless a listener prevents it) ends the loop; Home is
+// Key::Home; Tab is held (Key::Tab comes down and up). F11 and Alt+Enter switch between the
+// window and the full screen. Losing or gaining the window's focus, and the phone's background
+// and foreground notices, are deactivation and activation.
+//
+// Closing the window (its close button, or the window manager asking) does not end the loop by
+// itself: it reaches the game exactly as Back does, a keyDown of Key::Back. A game that asks
+// the player first prevents its default and quits later through the application service; a
+// game that does not listen is closed at once. SDL's own quit notice (a signal, the session
+// ending) still ends the loop at once.
 //
 // The loop sleeps in SDL_WaitEventTimeout until the next frame is due, so a game at rest
 // uses no processor time; the stage draws only when something visible changed, and the window
@@ -39,6 +47,23 @@ union SDL_Event;
 namespace eng {
 
 enum class Presentation { Automatic, Software, Hardware };
+
+// How the stage fills a window of another shape than its own.
+enum class StageFit {
+    Stretch,    // the stage covers the window exactly, stretched when the shapes differ (phones)
+    Letterbox,  // the stage keeps its shape, as large as fits, centred between bars (desktop)
+};
+// The fit of this platform: letterbox on the desktop, stretch on phones.
+StageFit platformStageFit();
+
+// Where the stage stands in an output of outW × outH pixels.
+struct StageView {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const StageView&) const = default;
+};
+StageView fitStage(int outW, int outH, double stageW, double stageH, StageFit fit);
+// The stage point under an output pixel position, or nothing when it lies on the bars.
+std::optional<Point> stagePointIn(const StageView& view, double px, double py, double stageW, double stageH);
 // "auto", "software" or "hardware"; false for anything else.
 bool parsePresentation(const std::string& name, Presentation& out);
 
@@ -55,6 +80,16 @@ public:
               Presentation presentation = Presentation::Automatic, bool vsync = false);
     // How the picture is presented now (never Automatic once open).
     Presentation presentation() const { return presentation_; }
+    StageFit fit() const { return fit_; }
+    void setFit(StageFit fit);
+    // The window's title bar (and task bar entry).
+    void setTitle(const std::string& title);
+    // The window's icon, drawn from an SVG file; false (with a trace) when it cannot be read.
+    bool setIcon(const std::string& svgPath);
+    // Full screen (at the desktop's resolution) or back to the window.
+    bool fullscreen() const;
+    void setFullscreen(bool on);
+    void toggleFullscreen() { setFullscreen(!fullscreen()); }
     bool isOpen() const { return window_ != nullptr; }
     void close();
 
@@ -79,10 +114,12 @@ public:
     bool quitRequested() const { return quit_; }
 
     // The stage point under a window point (in the window's coordinates, as SDL reports
-    // mouse positions).
-    Point toStage(const Stage& stage, double windowX, double windowY) const;
+    // mouse positions); nothing when the point lies on the bars around the stage.
+    std::optional<Point> toStage(const Stage& stage, double windowX, double windowY) const;
+    // The stage's picture in pixels, and where it stands in the window's output.
     int drawableWidth() const { return texW_; }
     int drawableHeight() const { return texH_; }
+    StageView view() const { return view_; }
 
     // Draws the stage again at the window's size and writes it as PNG.
     bool saveScreenshot(Stage& stage, const std::string& path);
@@ -96,6 +133,9 @@ private:
     void flushMove(Stage& stage);
     void pointer(Stage& stage, PointerAction a, double x, double y);
     void setActive(Stage& stage, bool active);
+    void mouseButton(Stage& stage, bool down, double wx, double wy);
+    void fitOutput(int outW, int outH);
+    void fillBars();
     bool ensureTarget();
     bool ensureTexture();
     void present();
@@ -112,7 +152,12 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
-    int texW_ = 0, texH_ = 0;
+    int texW_ = 0, texH_ = 0;  // the stage's picture
+    int outW_ = 0, outH_ = 0;  // the window's output, bars included
+    StageView view_;
+    StageFit fit_ = platformStageFit();
+    double stageW_ = 600, stageH_ = 400;  // the shape of the stage drawn last
+    bool pressedOnStage_ = false;  // the mouse button went down on the stage, not on a bar
     bool videoInit_ = false;
     bool quit_ = false;
     bool active_ = true;

@@ -1,0 +1,27 @@
+#pragma once
+// What a tap can reach on the stage: the objects that listen for taps and that the pointer
+// reaches somewhere inside their bounds, as hit testing decides it (visible, mouse-enabled,
+// not covered by something above, not cut away by a mask).
+#include <vector>
+
+#include "engine/display/Geometry.h"
+
+namespace eng {
+
+class DisplayObject;
+class Stage;
+
+struct Tappable {
+    DisplayObject* object = nullptr;
+    Rect bounds;  // in stage units, clipped to the stage
+};
+
+// Whether a tap at some point of the stage reaches o (lands on o or on one of its children, so
+// that it passes through o's listeners); out gets such a point, o's centre when that does.
+bool pointerReaches(Stage& stage, const DisplayObject& o, Point& out);
+
+// Every object on the stage, in display order, that listens for taps (click, mouseDown or
+// mouseUp; the stage's own listeners do not count) and that a tap reaches.
+std::vector<Tappable> tappableObjects(Stage& stage);
+
+}  // namespace eng
