@@ -11,6 +11,7 @@
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
 #include "game/mobile/LumoAne.h"
+#include "game/mobile/MobileEventManager.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/MusicClip.h"
 #include "game/utils/Singleton.h"
@@ -44,6 +45,7 @@ void Main::initGame() {
     Game::initMainApp(this);
     // The adverts first: on Android they bring the background handling, which needs the root.
     LumoAne::getIns().initUnityAds(dh::build::kAdsAndroidGameId, dh::build::kAdsIosGameId);
+    MobileEventManager::getInstance().init(this);
     TextContentManager::reset();
     VoiceManager::getInstance().create();
     createSubtitle();

@@ -12,8 +12,10 @@
 //
 // Input: the mouse's left button and the first finger on a touch screen are the pointer;
 // Escape and the Android Back key are Key::Back, whose default action (unless a listener
-// prevents it) ends the loop; Home is Key::Home. Losing or gaining the window's focus, and
-// the phone's background and foreground notices, are deactivation and activation.
+// prevents it) ends the loop; Home is Key::Home. The window's close button sends "closing" to
+// the stage, whose default action (unless a listener prevents it) ends the loop too. Losing or
+// gaining the window's focus, minimising and restoring it, and the phone's background and
+// foreground notices, are deactivation and activation.
 //
 // The loop sleeps in SDL_WaitEventTimeout until the next frame is due, so a game at rest
 // uses no processor time; the stage draws only when something visible changed, and the window
