@@ -12,6 +12,7 @@
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
 #include "game/mobile/LumoAne.h"
+#include "game/mobile/MobileEventManager.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/FindingAid.h"
 #include "game/utils/MusicClip.h"
@@ -48,6 +49,7 @@ void Main::initGame() {
     Game::initMainApp(this);
     // The adverts first: on Android they bring the background handling, which needs the root.
     LumoAne::getIns().initUnityAds(dh::build::kAdsAndroidGameId, dh::build::kAdsIosGameId);
+    MobileEventManager::getInstance().init(this);
     TextContentManager::reset();
     SaveAndLoadManager::checkExtra();
     VoiceManager::getInstance().create();

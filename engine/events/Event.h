@@ -24,6 +24,8 @@ inline constexpr const char* KEY_DOWN = "keyDown";
 inline constexpr const char* KEY_UP = "keyUp";  // only for keys that are held (Tab)
 inline constexpr const char* ACTIVATE = "activate";
 inline constexpr const char* DEACTIVATE = "deactivate";
+// The window is asked to close: a listener that prevents the default keeps it open.
+inline constexpr const char* CLOSING = "closing";
 inline constexpr const char* TIMER = "timer";
 inline constexpr const char* TIMER_COMPLETE = "timerComplete";
 }  // namespace events

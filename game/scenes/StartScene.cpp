@@ -11,6 +11,7 @@
 #include "game/managers/ServerManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/mobile/LumoAne.h"
+#include "game/mobile/MobileEventManager.h"
 #include "game/movies/house/FeatureMovie.h"
 #include "game/utils/SoundManager.h"
 
@@ -52,7 +53,7 @@ void StartScene::initButtons() {
     }
     if (exitBtn_) {
         buttons_ += exitBtn_->addEventListener(eng::events::CLICK, [this](eng::Event&) { exitGame(); });
-        if (eng::services().app->canQuit()) exitBtn_->enable();
+        if (MobileEventManager::getInstance().available()) exitBtn_->enable();
         else exitBtn_->disable();
     }
     if (auto* power = getClip("power")) power->gotoAndStop(eng::services().app->playerType() == "Desktop" ? 2 : 1);
@@ -112,10 +113,7 @@ void StartScene::giveBack() {
     setMouseChildren(true);
 }
 
-void StartScene::exitGame() {
-    setMouseChildren(false);
-    eng::services().app->quit();
-}
+void StartScene::exitGame() { MobileEventManager::getInstance().readyExitApp(); }
 
 void StartScene::removedHandler() {
     buttons_.clear();

@@ -27,7 +27,7 @@ protected:
 };
 
 // The per-game singletons, reset at start-up: the progress record, the scene manager, the voice
-// hook and what the player holds (the lifecycle manager joins this list when it exists).
+// hook, the lifecycle manager and what the player holds.
 void resetGameSingletons();
 // Every singleton of the game, for a start from nothing (tests and tools): the per-game ones,
 // the text catalogues with the subtitle line, and the mixer.

@@ -7,6 +7,7 @@
 #include "game/managers/VoiceManager.h"
 #include "game/event/EventBroadcaster.h"
 #include "game/mobile/LumoAne.h"
+#include "game/mobile/MobileEventManager.h"
 #include "game/mobile/android/NE.h"
 #include "game/utils/Singleton.h"
 #include "game/utils/SoundManager.h"
@@ -21,6 +22,7 @@ struct Entry {
 // In the order they are dropped: the scenes before the record they write into.
 const Entry kSingletons[] = {
     {&SceneManager::reset, true},
+    {&MobileEventManager::reset, true},
     {&TextContentManager::reset, false},
     {&SoundManager::reset, false},
     {&VoiceManager::reset, true},

@@ -1,5 +1,6 @@
-// Two ways the HTTP client can hold up a frame, shown on the real libcurl service. Each test
-// says, by a GTEST_SKIP that names it, when the client still has the stall.
+// Two ways the HTTP client could hold up a frame, on the real libcurl service: a name lookup
+// waited for when its transfer is taken away, and the certificate bundle read at every
+// handshake.
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -17,36 +18,67 @@ namespace {
 
 using namespace remote;
 
-TEST(HttpStall, CancellingDuringASlowNameLookupDoesNotWaitForIt) {
-    hooks::hold();
-    eng::CurlHttpService http(RemoteGame::quickSettings());
-    bool called = false;
-    auto request = http.get(std::string("http://config") + hooks::kNeverAnswers + "/x",
-                            [&](const eng::HttpResponse&) { called = true; }, [&](const std::string&) { called = true; });
-    for (int i = 0; i < 2000 && hooks::heldLookups() == 0; ++i) {
-        http.poll();
-        std::this_thread::sleep_for(1ms);
+// Taking a transfer away during a name lookup that never answers, by cancelling it or by
+// ending the client, on libcurl's quick exit and on the path for libraries without it. The
+// lookup is let go after 1.5 s: a frame thread that waited for it comes back only then.
+TEST(HttpStall, TakingATransferAwayDuringASlowNameLookupDoesNotWaitForIt) {
+    struct Case {
+        const char* name;
+        bool quickExit;
+        bool destroy;  // end the client instead of cancelling
+    };
+    const Case cases[] = {
+        {"cancel, quick exit", true, false},
+        {"end, quick exit", true, true},
+        {"cancel, without quick exit", false, false},
+        {"end, without quick exit", false, true},
+    };
+    for (const Case& c : cases) {
+        hooks::hold();
+        auto http = std::make_unique<eng::CurlHttpService>(RemoteGame::quickSettings(),
+                                                           eng::CurlHttpService::Options{c.quickExit});
+        bool called = false;
+        const int heldBefore = hooks::lookupsEverHeld();
+        auto request = http->get(std::string("http://config") + hooks::kNeverAnswers + "/x",
+                                 [&](const eng::HttpResponse&) { called = true; },
+                                 [&](const std::string&) { called = true; });
+        for (int i = 0; i < 2000 && hooks::lookupsEverHeld() == heldBefore; ++i) {
+            http->poll();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_GT(hooks::heldLookups(), 0) << c.name << ": the lookup did not reach the hook";
+        std::atomic<bool> releasedWhileWaiting{false}, waiting{true};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 1500 && waiting; ++i) std::this_thread::sleep_for(1ms);
+            if (waiting) releasedWhileWaiting = true;
+            hooks::release();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        if (c.destroy) {
+            http.reset();
+        } else {
+            request->cancel();
+            http->poll();  // takes the cancelled transfer away
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        waiting = false;
+        watchdog.join();
+        std::printf("[ %s during a held lookup ] %.1f ms\n", c.name, ms);
+        EXPECT_FALSE(releasedWhileWaiting) << c.name << ": the frame thread waited " << ms << " ms for the lookup";
+        if (http) {
+            // The silenced transfer ends once its lookup does, and nothing is delivered for it.
+            for (int i = 0; i < 3000 && http->abandoned() > 0; ++i) {
+                http->poll();
+                std::this_thread::sleep_for(1ms);
+            }
+            EXPECT_EQ(http->abandoned(), 0u) << c.name;
+            EXPECT_EQ(http->pending(), 0u) << c.name;
+        }
+        EXPECT_FALSE(called) << c.name;
+        http.reset();
+        // The detached lookups have ended before the next case holds again.
+        for (int i = 0; i < 3000 && hooks::heldLookups() > 0; ++i) std::this_thread::sleep_for(1ms);
     }
-    ASSERT_GT(hooks::heldLookups(), 0) << "the lookup did not reach the hook";
-    request->cancel();
-    // Lets the lookup go after a while, so that a poll that waits for it comes back.
-    std::atomic<bool> releasedWhilePolling{false}, polling{true};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 1500 && polling; ++i) std::this_thread::sleep_for(1ms);
-        if (polling) releasedWhilePolling = true;
-        hooks::release();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    http.poll();  // takes the cancelled transfer away
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    polling = false;
-    watchdog.join();
-    std::printf("[ poll with a cancelled lookup ] %.1f ms\n", ms);
-    EXPECT_FALSE(called);
-    if (releasedWhilePolling)
-        GTEST_SKIP() << "stall: cancelling a request during a slow name lookup joins the resolver thread on the "
-                        "frame thread (the poll came back only when the lookup ended, after "
-                     << ms << " ms)";
 }
 
 // A self-signed certificate for 127.0.0.1, made for this run.
@@ -129,10 +161,9 @@ TEST(HttpStall, HttpsTransfersDoNotReadTheCertificateBundleOnTheFrameThread) {
     EXPECT_EQ(answered, 0) << "an untrusted server is never asked";
     if (hooks::bundleOpensOnFrameThread() + hooks::bundleOpensElsewhere() == 0)
         GTEST_SKIP() << "the certificate bundle was not seen being read (another TLS library?)";
-    if (hooks::bundleOpensOnFrameThread() > 0)
-        GTEST_SKIP() << "stall: every https transfer reads the certificate bundle on the frame thread ("
-                     << hooks::bundleOpensOnFrameThread() << " reads in 3 transfers, " << onFrameThread
-                     << " in the first; longest poll " << longest << " ms)";
+    EXPECT_EQ(hooks::bundleOpensOnFrameThread(), 0)
+        << "the frame thread read the certificate bundle (" << onFrameThread << " times in the first transfer)";
+    EXPECT_EQ(hooks::bundleOpensElsewhere(), 1) << "the bundle is read once, whatever the number of transfers";
 }
 
 }  // namespace

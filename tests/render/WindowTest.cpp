@@ -1,5 +1,6 @@
 // The SDL window on SDL's dummy video driver: input mapped onto the stage (and the bars around
-// it), Back's default, the close button, the full-screen keys and Tab.
+// it), the defaults of Back and of the close button, the game answering both with its exit
+// question, the full-screen keys and Tab.
 #ifdef DH_HAVE_SDL
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@
 
 #include "engine/backends/headless/HeadlessDriver.h"
 #include "engine/backends/sdl/SdlWindow.h"
+#include "engine/content/ClipLibrary.h"
+#include "engine/services/Services.h"
+#include "game/ConfirmPanel.h"
+#include "game/Main.h"
+#include "game/utils/Singleton.h"
 
 using namespace eng;
 
@@ -183,32 +189,6 @@ TEST_F(WindowFixture, F11AndAltEnterSwitchTheFullScreen) {
     }
 }
 
-TEST_F(WindowFixture, TheCloseButtonAsksTheGameAsBackDoes) {
-    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
-    auto close = [&] {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        push(e);
-        window.pumpEvents(d.stage());
-        d.frame();
-    };
-    std::vector<Key> keys;
-    {
-        // A game that asks first keeps the window open.
-        Connections c;
-        c += d.stage().addEventListener(events::KEY_DOWN, [&](Event& e) {
-            keys.push_back(static_cast<KeyEvent&>(e).key);
-            e.preventDefault();
-        });
-        close();
-        EXPECT_EQ(keys, std::vector<Key>{Key::Back});
-        EXPECT_FALSE(window.quitRequested());
-    }
-    close();  // nobody listens: the window closes
-    EXPECT_TRUE(window.quitRequested());
-}
-
 TEST_F(WindowFixture, TabComesDownAndUp) {
     if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
     std::vector<std::string> seen;
@@ -220,6 +200,74 @@ TEST_F(WindowFixture, TabComesDownAndUp) {
     key(SDL_KEYDOWN, SDLK_TAB);
     key(SDL_KEYUP, SDLK_TAB);
     EXPECT_EQ(seen, (std::vector<std::string>{events::KEY_DOWN, events::KEY_UP}));
+}
+
+void closeButton(WindowFixture& f) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    f.push(e);
+}
+
+void escape(WindowFixture& f) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    f.push(e);
+}
+
+TEST_F(WindowFixture, TheCloseButtonEndsTheLoopUnlessAListenerKeepsIt) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    {
+        Connections c;
+        c += d.stage().addEventListener(events::CLOSING, [](Event& e) { e.preventDefault(); });
+        closeButton(*this);
+        window.pumpEvents(d.stage());
+        d.frame();
+        EXPECT_FALSE(window.quitRequested());
+    }
+    closeButton(*this);
+    window.pumpEvents(d.stage());
+    d.frame();
+    EXPECT_TRUE(window.quitRequested());
+}
+
+// The real game behind the window: Escape and the close button ask first, once, and only the
+// confirmed question quits.
+TEST_F(WindowFixture, TheGameAsksBeforeTheWindowCloses) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    for (bool byCloseButton : {true, false}) {
+        Services previous = installServices({});
+        game::resetAllSingletons();
+        ClipLibrary::shared();
+        auto main = std::make_shared<game::Main>();
+        d.stage().addChild(main);
+        d.runUntilIdle();
+        auto ask = [&] {
+            if (byCloseButton) closeButton(*this);
+            else escape(*this);
+            window.pumpEvents(d.stage());
+            d.advanceFrames(15);
+        };
+        const char* how = byCloseButton ? "close button" : "Escape";
+        ask();
+        ask();
+        EXPECT_FALSE(window.quitRequested()) << how;
+        int panels = 0;
+        for (int i = 0; i < d.stage().numChildren(); ++i) panels += d.stage().getChildAt(i)->name() == "exitPanel";
+        EXPECT_EQ(panels, 1) << how;
+        auto* panel = dynamic_cast<game::ConfirmPanel*>(d.stage().getChildByName("exitPanel"));
+        ASSERT_TRUE(panel) << how;
+        Point p;
+        ASSERT_TRUE(d.reachablePoint(panel->confirmLink(), p)) << how;
+        d.tap(p.x, p.y);
+        EXPECT_TRUE(services().app->quitRequested()) << how << ": the program's loop ends on it";
+        d.stage().removeChildren();
+        main.reset();
+        game::resetAllSingletons();
+        installServices(previous);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include "engine/services/Trace.h"
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <thread>
 
 // Type checks of curl's option macros are off: the calls go through the pointers below.
 #define CURL_DISABLE_TYPECHECK
@@ -65,8 +69,24 @@ const CurlApi& curl() {
 #define curl_multi_cleanup curl().curl_multi_cleanup
 #define curl_multi_strerror curl().curl_multi_strerror
 
+// Options and infos given by number, so that a library older than the headers we build with
+// answers "unknown option" instead of the build failing on newer headers or missing them.
+constexpr CURLoption kQuickExit = CURLoption(CURLOPTTYPE_LONG + 322);   // 7.87.0
+constexpr CURLoption kCaInfoBlob = CURLoption(40000 + 309);              // 7.77.0, CURLOPTTYPE_BLOB
+constexpr CURLINFO kCaInfo = CURLINFO(CURLINFO_STRING + 61);             // 7.84.0
+
+// The certificate bundle, read once off the frame thread. pem and ok are written before ready
+// turns true and never after.
+struct CurlHttpService::Bundle {
+    std::atomic<bool> ready{false};
+    bool ok = false;
+    std::string pem;
+    curl_blob blob{};
+};
+
 struct CurlHttpService::Transfer {
     std::shared_ptr<BasicHttpRequest> request;
+    std::shared_ptr<Bundle> bundle;  // kept while libcurl may read it
     CURL* easy = nullptr;
     std::string body;
     std::size_t maxBody = 0;
@@ -105,17 +125,94 @@ std::size_t CurlHttpService::onBodyData(char* data, std::size_t size, std::size_
 }
 
 // Nothing of libcurl is touched until the first request (see get).
-CurlHttpService::CurlHttpService(HttpSettings settings) : settings_(settings) {}
+CurlHttpService::CurlHttpService(HttpSettings settings, Options options) : settings_(settings), options_(options) {}
 
 CurlHttpService::~CurlHttpService() {
-    for (auto& t : transfers_) {
-        if (multi_) curl_multi_remove_handle(multiOf(multi_), t->easy);
-        curl_easy_cleanup(t->easy);
-        t->request->cancel();  // releases what the callbacks hold
-    }
-    transfers_.clear();
     for (auto& r : refused_) r.first->cancel();
-    if (multi_) curl_multi_cleanup(multiOf(multi_));
+    for (auto& t : waiting_) {  // never given to the multi handle
+        t->request->cancel();
+        curl_easy_cleanup(t->easy);
+    }
+    waiting_.clear();
+    for (auto& t : transfers_) t->request->cancel();  // releases what the callbacks hold
+    if (!multi_) return;
+    if (quickExit_) {
+        // A lookup still running is left to end by itself: nothing here waits for it.
+        for (auto& t : transfers_) removeTransfer(*t);
+        for (auto& t : abandoned_) removeTransfer(*t);
+        transfers_.clear();
+        abandoned_.clear();
+        curl_multi_cleanup(multiOf(multi_));
+        return;
+    }
+    // Taking a transfer away may wait for its lookup: a thread of its own does it, and owns
+    // the multi handle and what is left in it from now on.
+    for (auto& t : transfers_) abandoned_.push_back(std::move(t));
+    transfers_.clear();
+    if (abandoned_.empty()) {
+        curl_multi_cleanup(multiOf(multi_));
+        return;
+    }
+    for (auto& t : abandoned_) t->request.reset();
+    std::thread([multi = multi_, left = std::move(abandoned_)]() mutable {
+        for (auto& t : left) {
+            curl_multi_remove_handle(multiOf(multi), t->easy);
+            curl_easy_cleanup(t->easy);
+        }
+        left.clear();
+        curl_multi_cleanup(multiOf(multi));
+    }).detach();
+}
+
+void CurlHttpService::startBundleRead(void* easy) {
+    bundle_ = std::make_shared<Bundle>();
+    char* path = nullptr;
+    if (curl_easy_getinfo(static_cast<CURL*>(easy), kCaInfo, &path) != CURLE_OK || !path || !*path) {
+        trace("http", "libcurl names no certificate bundle; each TLS handshake finds its own");
+        bundle_->ready = true;
+        return;
+    }
+    std::thread([bundle = bundle_, file = std::string(path)] {
+        std::ifstream in(file, std::ios::binary);
+        bundle->pem.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bundle->ok = !bundle->pem.empty();
+        if (bundle->ok) {
+            bundle->blob.data = bundle->pem.data();
+            bundle->blob.len = bundle->pem.size();
+            bundle->blob.flags = CURL_BLOB_NOCOPY;
+        }
+        bundle->ready.store(true, std::memory_order_release);
+    }).detach();
+}
+
+bool CurlHttpService::addToMulti(std::unique_ptr<Transfer>& t) {
+    CURL* e = t->easy;
+    if (bundle_ && bundle_->ok) {
+        // The bundle from memory; the certificate folder too would be read during handshakes.
+        if (curl_easy_setopt(e, kCaInfoBlob, &bundle_->blob) == CURLE_OK) {
+            curl_easy_setopt(e, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+            t->bundle = bundle_;
+        }
+    }
+    CURLMcode rc = curl_multi_add_handle(multiOf(multi_), e);
+    if (rc != CURLM_OK) {
+        curl_easy_cleanup(e);
+        t->easy = nullptr;
+        refused_.emplace_back(t->request, std::string("libcurl refused the transfer: ") + curl_multi_strerror(rc));
+        return false;
+    }
+    transfers_.push_back(std::move(t));
+    return true;
+}
+
+void CurlHttpService::addWaitingTransfers() {
+    if (waiting_.empty() || !bundle_ || !bundle_->ready.load(std::memory_order_acquire)) return;
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& t : waiting) {
+        if (t->request->cancelled()) curl_easy_cleanup(t->easy);
+        else addToMulti(t);
+    }
 }
 
 std::shared_ptr<HttpRequest> CurlHttpService::get(const std::string& url, HttpCompletion onComplete,
@@ -162,13 +259,12 @@ std::shared_ptr<HttpRequest> CurlHttpService::get(const std::string& url, HttpCo
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(e, CURLOPT_USERAGENT, "doctors-house");
+    // Taking the transfer away during its name lookup then leaves the lookup to end by itself.
+    quickExit_ = options_.quickExit && curl_easy_setopt(e, kQuickExit, 1L) == CURLE_OK;
 
-    CURLMcode rc = curl_multi_add_handle(multiOf(multi_), e);
-    if (rc != CURLM_OK) {
-        curl_easy_cleanup(e);
-        return refuse(std::string("libcurl refused the transfer: ") + curl_multi_strerror(rc));
-    }
-    transfers_.push_back(std::move(t));
+    if (!bundle_) startBundleRead(e);
+    if (bundle_->ready.load(std::memory_order_acquire)) addToMulti(t);
+    else waiting_.push_back(std::move(t));
     return request;
 }
 
@@ -192,17 +288,25 @@ void CurlHttpService::poll() {
         std::string error;
     };
     std::vector<Outcome> outcomes;
+    addWaitingTransfers();
     for (auto& [request, why] : refused_) outcomes.push_back({request, false, {}, std::move(why)});
     refused_.clear();
 
-    // Cancelled transfers go now; nothing will be delivered for them.
-    std::erase_if(transfers_, [&](const std::unique_ptr<Transfer>& t) {
+    // Cancelled transfers go now; nothing will be delivered for them. Without quick exits,
+    // those in the multi handle stay there, silenced, until libcurl is done with them.
+    std::erase_if(waiting_, [&](const std::unique_ptr<Transfer>& t) {
         if (!t->request->cancelled()) return false;
-        removeTransfer(*t);
+        curl_easy_cleanup(t->easy);
+        return true;
+    });
+    std::erase_if(transfers_, [&](std::unique_ptr<Transfer>& t) {
+        if (!t->request->cancelled()) return false;
+        if (quickExit_) removeTransfer(*t);
+        else abandoned_.push_back(std::move(t));
         return true;
     });
 
-    if (multi_ && !transfers_.empty()) {
+    if (multi_ && (!transfers_.empty() || !abandoned_.empty())) {
         int running = 0;
         CURLMcode rc = curl_multi_perform(multiOf(multi_), &running);
         if (rc != CURLM_OK) trace("http", "curl_multi_perform: ", curl_multi_strerror(rc));
@@ -212,8 +316,14 @@ void CurlHttpService::poll() {
             if (msg->msg != CURLMSG_DONE) continue;
             Transfer* done = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&done));
-            auto it = std::find_if(transfers_.begin(), transfers_.end(),
-                                   [&](const std::unique_ptr<Transfer>& t) { return t.get() == done; });
+            auto same = [&](const std::unique_ptr<Transfer>& t) { return t.get() == done; };
+            auto gone = std::find_if(abandoned_.begin(), abandoned_.end(), same);
+            if (gone != abandoned_.end()) {  // its lookup is over: taking it away waits for nothing
+                removeTransfer(**gone);
+                abandoned_.erase(gone);
+                continue;
+            }
+            auto it = std::find_if(transfers_.begin(), transfers_.end(), same);
             if (it == transfers_.end()) continue;
             Transfer& t = **it;
             Outcome out{t.request, false, {}, {}};

@@ -113,6 +113,10 @@ bool SdlWindow::open(const std::string& title, int width, int height, Presentati
         return false;
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+#ifdef SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE
+    // The close button comes as a closing notice that the game may answer (see handle).
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+#endif
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(width, 1),
                                std::max(height, 1), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -452,7 +456,7 @@ void SdlWindow::setActive(Stage& stage, bool active) {
 
 void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
     switch (ev.type) {
-        case SDL_QUIT:
+        case SDL_QUIT:  // a signal, or the system ending the session
         case SDL_APP_TERMINATING:
             quit_ = true;
             break;
@@ -538,18 +542,22 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
             break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST: setActive(stage, false); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: setActive(stage, true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: setActive(stage, false); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: setActive(stage, true); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    // The close button asks the game first: a listener may keep the window.
+                    flushMove(stage);
+                    stage.post([this, &stage] {
+                        Event e(events::CLOSING);
+                        stage.dispatchEvent(e);
+                        if (!e.defaultPrevented()) quit_ = true;
+                    });
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED: resized_ = true; break;
                 case SDL_WINDOWEVENT_EXPOSED: present(); break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    // The close button asks as Back asks: the game may keep the window open.
-                    flushMove(stage);
-                    stage.postKey(Key::Back, [this](bool prevented) {
-                        if (!prevented) quit_ = true;
-                    });
-                    break;
                 case SDL_WINDOWEVENT_LEAVE:
                     // The pointer left the window: nothing is under it any more.
                     pointer(stage, PointerAction::Move, -1, -1);

@@ -14,14 +14,14 @@
 // presses on the bars around a letterboxed stage go nowhere. Escape and the Android Back key
 // are Key::Back, whose default action (unless a listener prevents it) ends the loop; Home is
 // Key::Home; Tab is held (Key::Tab comes down and up). F11 and Alt+Enter switch between the
-// window and the full screen. Losing or gaining the window's focus, and the phone's background
-// and foreground notices, are deactivation and activation.
+// window and the full screen. Losing or gaining the window's focus, minimising and restoring
+// it, and the phone's background and foreground notices, are deactivation and activation.
 //
 // Closing the window (its close button, or the window manager asking) does not end the loop by
-// itself: it reaches the game exactly as Back does, a keyDown of Key::Back. A game that asks
-// the player first prevents its default and quits later through the application service; a
-// game that does not listen is closed at once. SDL's own quit notice (a signal, the session
-// ending) still ends the loop at once.
+// itself: it sends "closing" to the stage, whose default action (unless a listener prevents it)
+// ends the loop. A game that asks the player first prevents it and quits later through the
+// application service. SDL's own quit notice (a signal, the session ending) still ends the
+// loop at once.
 //
 // The loop sleeps in SDL_WaitEventTimeout until the next frame is due, so a game at rest
 // uses no processor time; the stage draws only when something visible changed, and the window

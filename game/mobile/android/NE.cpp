@@ -28,7 +28,7 @@ void NE::init() {
         connections_ += s->addEventListener(eng::events::KEY_DOWN, [this](eng::Event& e) {
             auto* key = dynamic_cast<eng::KeyEvent*>(&e);
             if (!key) return;
-            if (key->key == eng::Key::Home) enterBackground();
+            // Home leaves the game in front; the background comes with the deactivation.
             if (key->key == eng::Key::Back) eng::trace("adverts", "BACKSPACE or BACK is pressed");
         });
     }
