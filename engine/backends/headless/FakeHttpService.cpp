@@ -25,6 +25,10 @@ void FakeHttpService::fail(const std::string& url, std::string error, int delayP
     script(url, Reply{0, {}, std::move(error), delayPolls});
 }
 
+FakeHttpService::~FakeHttpService() {
+    for (auto& p : pending_) p.request->cancel();
+}
+
 void FakeHttpService::unscript(const std::string& url) { scripts_.erase(url); }
 
 std::size_t FakeHttpService::pending() const {

@@ -19,6 +19,10 @@ namespace eng {
 
 class FakeHttpService : public HttpService {
 public:
+    FakeHttpService() = default;
+    // Abandons unanswered requests without calling back, as the real client does, so that what
+    // their callbacks hold is let go.
+    ~FakeHttpService() override;
     struct Reply {
         int status = 200;
         std::string body;
