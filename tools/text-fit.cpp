@@ -414,7 +414,7 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::string folder;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
@@ -483,4 +483,12 @@ int main(int argc, char** argv) {
     std::printf("text-fit: %zu texts checked in %d placements, %zu failure(s)\n", checker.texts.size(),
                 checker.placements, checker.failures.size());
     return checker.failures.empty() ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    int rc = run(argc, argv);
+    // Everything is written; tearing the font caches down at exit only races fontconfig's own
+    // clean-up, as in the game and the preview.
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }
