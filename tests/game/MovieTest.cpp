@@ -7,6 +7,7 @@
 
 #include "HouseHarness.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/SaveAndLoadManager.h"
 #include "game/movies/Movie.h"
 #include "game/movies/house/CreditMovie.h"
 
@@ -251,14 +252,13 @@ TEST(Movies, TheSkipButtonActsOnlyAfterTheIntro) {
 
 // The ending and the credits play whole: no skip button to tap, and a tap where one would be
 // changes nothing. The ending stops the game counting as started; the credits roll in the
-// player's language, clear the saved game once, and lead on (to the loader while there is no
-// walkthrough screen).
+// player's language, clear the saved game at their end, and lead on to the walkthrough screen.
 TEST(Movies, TheEndingAndTheCreditsCannotBeSkipped) {
     Cutscenes h;
     h.status().language = "en";
     h.status().isGameStated = true;
-    int cleared = 0;
-    game::CreditMovie::clearSavedGame() = [&] { ++cleared; };
+    game::SaveAndLoadManager::saveGame();  // a game under way, as the last room left it
+    ASSERT_FALSE(game::SaveAndLoadManager::isFirstTime());
     auto m = h.start("EndingMovie", "House14_0", "1");
     EXPECT_FALSE(h.status().isGameStated);
     ASSERT_TRUE(h.untilRunning(m));
@@ -276,12 +276,11 @@ TEST(Movies, TheEndingAndTheCreditsCannotBeSkipped) {
     auto* text = credits->getClip("credittext");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->currentLabel(), "en");
-    EXPECT_EQ(cleared, 0);
+    EXPECT_FALSE(game::SaveAndLoadManager::isFirstTime());
     h.until([&] { return h.current() != "CreditMovie"; }, 2000);
-    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(game::SaveAndLoadManager::isFirstTime()) << "after the credits there is nothing to continue";
     EXPECT_EQ(h.current(), game::SceneRegistry::getInstance().has("movies.house::FeatureMovie") ? "FeatureMovie"
                                                                                                 : "LoadScene");
-    game::CreditMovie::clearSavedGame() = nullptr;
 }
 
 // The introduction: the letter in the player's language; it waits on it until skipped, then

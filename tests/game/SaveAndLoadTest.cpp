@@ -282,6 +282,37 @@ TEST_F(SavedGame, QuitInARoomAndContinueLandsThereInTheLanguageOfThisRun) {
     EXPECT_EQ(run.current(), "House01");
 }
 
+// Killed while waking up after the attack: the attack's end was the last scene change, so the
+// waking plays again, and it still sets every belonging aside.
+TEST_F(SavedGame, QuitDuringTheWakingAndContinueWakesAgain) {
+    {
+        Start run(dir);
+        run.toTitle("en");
+        run.tap("newbtn");
+        run.tap("skipBtn");  // the letter read
+        GameStatus::getInstance().set(Flags::isKey[4], true);
+        auto& items = game::ItemManager::getInstance().itemList;
+        items.insert(items.begin(), "hook");
+        auto& sm = game::SceneManager::getInstance();
+        ASSERT_TRUE(sm.switchDirect(game::SceneRegistry::getInstance().create("scenes.house::House09"), "", "1"));
+        run.driver->runUntilIdle();
+        ASSERT_TRUE(run.driver->tapPath("bg/doorbtn02"));  // door 4 before the attack
+        ASSERT_EQ(run.current(), "BeAttackMovie");
+        for (int i = 0; i < 3000 && run.current() != "WakeUpMovie"; ++i) run.driver->advanceFrames(1);
+        ASSERT_EQ(run.current(), "WakeUpMovie");
+        run.driver->advanceFrames(60);  // half awake when the game goes
+    }
+    Start run(dir);
+    run.toTitle("en");
+    ASSERT_TRUE(run.driver->tapPath("continuebtn"));
+    EXPECT_EQ(run.current(), "WakeUpMovie");
+    run.driver->runUntilIdle();
+    EXPECT_EQ(run.current(), "House14");
+    EXPECT_TRUE(GameStatus::getInstance().getBool(Flags::isAttacked));
+    EXPECT_TRUE(game::ItemManager::getInstance().itemList.empty());
+    EXPECT_EQ(game::ItemManager::getInstance().savedItemList, std::vector<std::string>{"hook"});
+}
+
 TEST_F(SavedGame, ContinuingIntoACloseUpGivesItsEntryArgumentAndEntrance) {
     writeSave("&isMirrorDown=true&currentSceneRoomId=use_key&currentSceneId=scenes.house::House32_1"
               "&currentSceneInId=2&items=key3&saveditems=");

@@ -1,5 +1,7 @@
 #include "game/movies/house/CreditMovie.h"
 
+#include "game/managers/SaveAndLoadManager.h"
+
 #include "engine/services/Trace.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/SceneRegistry.h"
@@ -18,14 +20,9 @@ CreditMovie::CreditMovie() : Movie({}, Music::FadesOut) {
     }
 }
 
-std::function<void()>& CreditMovie::clearSavedGame() {
-    static std::function<void()> hook;
-    return hook;
-}
-
 void CreditMovie::next() {
     Movie::next();
-    if (auto& clear = clearSavedGame()) clear();
+    SaveAndLoadManager::reset();  // the story is over: nothing is left to continue
     auto& registry = SceneRegistry::getInstance();
     switchTo(registry.has(kFeatureScreen) ? kFeatureScreen : LoadScene::kQualifiedName);
 }

@@ -1,8 +1,6 @@
 #pragma once
 // CreditMovie: the credits roll in the player's language. They cannot be skipped. At their end
 // the saved game is cleared (the story is over) and the walkthrough screen follows.
-#include <functional>
-
 #include "game/movies/Movie.h"
 
 namespace game {
@@ -14,9 +12,6 @@ public:
     static constexpr const char* kFeatureScreen = "movies.house::FeatureMovie";
     CreditMovie();
     std::string qualifiedName() const override { return kQualifiedName; }
-
-    // Clears the saved game; set by whoever keeps the saves (at start-up), empty until then.
-    static std::function<void()>& clearSavedGame();
 
 protected:
     void next() override;
