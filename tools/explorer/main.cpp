@@ -194,7 +194,7 @@ int runSearch(long maxStates, double maxSeconds, bool verbose) {
     for (size_t i = 0; i < r.states.size(); ++i) {
         records[r.states[i].key.substr(0, r.states[i].key.find('|'))]++;
         if (ok[i]) continue;
-        if (++dead <= 10) {
+        if (++dead <= (std::getenv("EXPLORER_ALL") ? 100000 : 10)) {
             std::printf("DEAD END: the credits cannot be reached from state %zu\n", i);
             printPath("  the shortest way there", pathTo(r.states, int(i)));
             std::printf("  its state: %s (%zu ways on)\n", r.states[i].key.c_str(), r.states[i].next.size());
