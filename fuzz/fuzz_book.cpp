@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/backends/desktop/FolderFiles.h"
 #include "engine/backends/headless/HeadlessDriver.h"
+#include "engine/services/Services.h"
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Trace.h"
 #include "game/navigation/Book.h"
@@ -23,6 +25,9 @@ std::string withoutSpace(const std::string& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         eng::setTraceSink([](std::string_view) {});
+        eng::Services s;  // the shipped content: the page clip comes from it
+        s.files = std::make_shared<eng::FolderFiles>(eng::desktopContentRoot(DH_CONTENT_DIR));
+        eng::installServices(s);
         eng::ClipLibrary::shared();
         return true;
     }();
