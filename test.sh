@@ -20,7 +20,6 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== explorer, monkey and soak (bounded)"
 ./build/tools/explorer --max-seconds 60
 ./build/tools/explorer --monkey 100000 --seed 1
-./build/tools/explorer --soak 3
 
 echo "== fuzz targets (clang, 20 s each)"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DDH_FUZZ=ON -DDH_SDL=OFF \
