@@ -17,6 +17,20 @@ python3 tools/check_catalogues.py
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== explorer, monkey and soak (bounded)"
+./build/tools/explorer --max-seconds 60
+./build/tools/explorer --monkey 100000 --seed 1
+
+echo "== fuzz targets (clang, 20 s each)"
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DDH_FUZZ=ON -DDH_SDL=OFF \
+  -DDH_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j "$jobs"
+for t in build-fuzz/fuzz/fuzz_*; do
+  name=$(basename "$t")
+  bash fuzz/run.sh build-fuzz "$name" 20 || { tail -30 "build-fuzz/$name.log"; exit 1; }
+  grep -h "stat::number_of_executed_units" "build-fuzz/$name.log" | sed "s/^/$name: /"
+done
+
 echo "== tests under AddressSanitizer and UBSan"
 bash scripts/build.sh build-asan -DDH_SANITIZE=ON -DDH_BENCH=OFF -DDH_SDL=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

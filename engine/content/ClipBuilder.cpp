@@ -168,7 +168,8 @@ private:
     static std::string_view node_value(pugi::xml_node n, const char* attr) { return n.attribute(attr).value(); }
 
     ArtRef artSource(SourceFile& src, pugi::xml_node at, std::string_view path, std::string_view originText) {
-        auto [p, id] = splitArtPath(path);
+        auto [path0, id0] = splitArtPath(path);
+        const std::string p = path0, id = id0;  // named copies: clang 14 cannot capture a structured binding
         const SvgDocument* f = artFile(src, at, p);
         if (!f) return {};
         SvgInfo size = f->size();

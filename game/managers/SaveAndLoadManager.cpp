@@ -124,7 +124,10 @@ void apply(const SaveData& data) {
             eng::trace("save", "the save names the fixed member ", name, "; it keeps this run's value");
             continue;
         }
-        s.setField(name, value);
+        // The paper password stays a text: six digits without a leading zero read as a number,
+        // and the keypad compares its digits with the text.
+        if (name == Flags::pswdOnPaper.name && value.isNumber()) s.setField(name, SaveAndLoadManager::valueText(value));
+        else s.setField(name, value);
     }
     if (data.items && !data.items->empty()) SavedInventory::setItemList(*data.items);
     if (data.savedItems && !data.savedItems->empty()) SavedInventory::setSavedItemList(*data.savedItems);

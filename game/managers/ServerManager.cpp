@@ -6,6 +6,8 @@
 #include "engine/services/Xml.h"
 #include "game/managers/GameStatus.h"
 
+#include <sstream>
+
 namespace game {
 
 namespace {
@@ -62,17 +64,34 @@ void ServerManager::documentArrived(const eng::HttpResponse& response) {
         traceServer(action_, ": the server answered ", response.status, "; no document");
         return;
     }
-    if (response.body.size() > kMaxDocumentBytes) {
-        traceServer(action_, ": the document is ", response.body.size(), " bytes, over ", kMaxDocumentBytes,
-                    "; ignored");
+    Reading reading = readDocument(response.body, action_);
+    if (reading.info) GameStatus::getInstance().infoTexts = std::move(*reading.info);
+    if (reading.address.empty()) {
+        traceServer(action_, ": ", reading.why);
         return;
     }
+    const std::string target = reading.address;
+    traceServer(action_, ": calling ", addressAttribute(action_));
+    auto self = shared_from_this();
+    request_ = eng::services().http->get(
+        target, [self](const eng::HttpResponse&) { self->request_.reset(); },
+        [self](const std::string& e) { self->failed("call", e); });
+}
+
+ServerManager::Reading ServerManager::readDocument(std::string_view body, std::string_view action) {
+    Reading r;
+    auto fail = [&r](auto&&... parts) {
+        std::ostringstream s;
+        (s << ... << parts);
+        r.why = s.str();
+        return r;
+    };
+    if (body.size() > kMaxDocumentBytes)
+        return fail("the document is ", body.size(), " bytes, over ", kMaxDocumentBytes, "; ignored");
     pugi::xml_document doc;
     std::string error;
-    if (!eng::parseXml(doc, response.body, &error, "configuration document")) {
-        traceServer(action_, ": the document is not well-formed XML (", error, "); nothing called");
-        return;
-    }
+    if (!eng::parseXml(doc, std::string(body), &error, "configuration document"))
+        return fail("the document is not well-formed XML (", error, "); nothing called");
     pugi::xml_node root = doc.document_element();
     if (pugi::xml_node info = root.child("info")) {
         std::vector<std::pair<std::string, std::string>> texts;
@@ -81,28 +100,17 @@ void ServerManager::documentArrived(const eng::HttpResponse& response) {
             if (text.size() > kMaxInfoBytes) text.resize(kMaxInfoBytes);
             texts.emplace_back(lang, std::move(text));
         }
-        GameStatus::getInstance().infoTexts = std::move(texts);
+        r.info = std::move(texts);
     }
-    const std::string attribute = addressAttribute(action_);
+    const std::string attribute = addressAttribute(action);
     pugi::xml_attribute address = root.attribute(attribute.c_str());
-    if (!address) {
-        traceServer(action_, ": the document has no ", attribute, "; nothing called");
-        return;
-    }
+    if (!address) return fail("the document has no ", attribute, "; nothing called");
     std::string target = address.value();
-    if (target.size() > kMaxAddressBytes) {
-        traceServer(action_, ": the address in ", attribute, " is ", target.size(), " bytes long; not called");
-        return;
-    }
-    if (!eng::isHttpUrl(target)) {
-        traceServer(action_, ": the address in ", attribute, " is not http or https; not called");
-        return;
-    }
-    traceServer(action_, ": calling ", attribute);
-    auto self = shared_from_this();
-    request_ = eng::services().http->get(
-        target, [self](const eng::HttpResponse&) { self->request_.reset(); },
-        [self](const std::string& e) { self->failed("call", e); });
+    if (target.size() > kMaxAddressBytes)
+        return fail("the address in ", attribute, " is ", target.size(), " bytes long; not called");
+    if (!eng::isHttpUrl(target)) return fail("the address in ", attribute, " is not http or https; not called");
+    r.address = std::move(target);
+    return r;
 }
 
 void ServerManager::failed(const std::string& step, const std::string& error) {

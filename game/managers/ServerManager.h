@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/services/Http.h"
 
@@ -40,6 +43,15 @@ public:
     void trackingOS();
 
     const std::string& action() const { return action_; }
+
+    // What the document answers for an action: the address to call (empty when nothing is
+    // called, with the reason), and the information texts when it has an "info" element.
+    struct Reading {
+        std::string address;
+        std::string why;
+        std::optional<std::vector<std::pair<std::string, std::string>>> info;
+    };
+    static Reading readDocument(std::string_view body, std::string_view action);
     // The attribute of the document that names the address for an action.
     static std::string addressAttribute(std::string_view action);
 

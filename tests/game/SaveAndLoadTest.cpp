@@ -326,6 +326,22 @@ TEST_F(SavedGame, ContinuingIntoACloseUpGivesItsEntryArgumentAndEntrance) {
     EXPECT_EQ(GameStatus::getInstance().getText(Flags::currentSceneRoomId), "use_key");
 }
 
+// A password without a leading zero is written as digits that read back as a number; the keypad
+// of House01_0 compares text, so a continued game could never open the door.
+TEST_F(SavedGame, APaperPasswordWithoutALeadingZeroContinuesAsTheSameText) {
+    for (const char* password : {"428170", "042817"}) {
+        writeSave(std::string("&pswdOnPaper=") + password +
+                  "&currentSceneId=scenes.house::House01_0&currentSceneInId=1&items=&saveditems=");
+        Start run(dir);
+        run.toTitle("en");
+        ASSERT_TRUE(run.tap("continuebtn"));
+        ASSERT_EQ(run.current(), "House01_0");
+        EXPECT_EQ(GameStatus::getInstance().pswdOnPaper(), password);
+        for (const char* c = password; *c; ++c) ASSERT_TRUE(run.tap(std::string("bg/btn") + *c));
+        EXPECT_NE(run.current(), "House01_0") << password << " did not open the keypad";
+    }
+}
+
 TEST_F(SavedGame, UnknownFieldsLoadAndFixedMembersKeepThisRunsValues) {
     writeSave(kGood + "&isFromALaterBuild=true&laterCounter=7&language=cn&isGameStated=false&isTouch=true");
     Start run(dir);

@@ -14,13 +14,13 @@ namespace game {
 class KeypadCloseUp : public HouseCloseUp {
 public:
     const std::string& entered() const { return entered_; }
+    // The code that opens it, read at each digit.
+    virtual std::string code() const = 0;
 
 protected:
     KeypadCloseUp(const char* name, std::string roomId, std::vector<std::string> lamps)
         : HouseCloseUp(name, std::move(roomId)), lamps_(std::move(lamps)) {}
 
-    // The code that opens it, read at each digit.
-    virtual std::string code() const = 0;
     // What the right code does; false when the keypad stays in view.
     virtual bool opened() = 0;
 

@@ -1,0 +1,85 @@
+#pragma once
+// The game played headless by a program: a fresh game booted to a room, the actions a player
+// can take on the screen at rest, the state identified by its normalised save string, and the
+// checks that hold on every screen. The explorer (a search over every reachable state), the
+// monkey (random input for a long time) and the soak (the story played over and over) are
+// built on it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/backends/headless/FakeHttpService.h"
+#include "engine/backends/headless/HeadlessDriver.h"
+#include "engine/backends/headless/SilentAudioService.h"
+#include "engine/services/Services.h"
+#include "engine/services/Store.h"
+#include "game/Main.h"
+
+namespace explore {
+
+// One game from its root on a headless stage, with stores in memory.
+class Session {
+public:
+    explicit Session(uint32_t seed = 1);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    eng::HeadlessDriver& driver() { return *driver_; }
+
+    // Loader → title in English → "New Game" → the letter skipped: House01 at rest.
+    bool newGame();
+    // Loader → title → "Continue Game" on the given save string.
+    bool continueFrom(const std::string& save);
+    // Runs frames until nothing moves; notes when the credits were on screen meanwhile.
+    void settle(int maxFrames = 24 * 240);
+    bool creditsSeen() const { return creditsSeen_; }
+    void clearCredits() { creditsSeen_ = false; }
+
+    // The scene shown, "" for none.
+    std::string scene() const;
+    // The save string of the record now, and the same without what differs between two plays
+    // of one state (the clocks, the paper password).
+    static std::string saveString();
+    static std::string normalised(const std::string& save);
+    // What identifies the state at rest: the normalised save string and what a screen keeps
+    // outside the record (the digits typed on a keypad, a cutscene that waits for a tap).
+    std::string stateKey();
+
+    // The broken invariants of the screen now, one line each (empty when all hold).
+    std::vector<std::string> invariants();
+
+    // The actions a player can take here, by a name that finds the same object again after a
+    // restore; and doing one (false when it no longer reaches anything).
+    std::vector<std::string> actions(bool inBar);
+    bool act(const std::string& action);
+    bool barClosed() const;
+    bool inRoom() const;
+
+private:
+    void boot(const std::string& save);
+    bool toTitle();
+
+    std::shared_ptr<eng::SilentAudioService> audio_;
+    std::shared_ptr<eng::MemoryStoreService> stores_;
+    std::shared_ptr<eng::FakeHttpService> http_;
+    eng::Services previous_;
+    std::unique_ptr<eng::HeadlessDriver> driver_;
+    std::shared_ptr<game::Main> main_;
+    uint32_t seed_;
+    bool creditsSeen_ = false;
+    std::string lastEntry_;  // scene and intro id last checked for its entrance
+};
+
+// Every tappable object of the stage by a descriptive name ("hot:btn01", "link:Use",
+// "obj:items/itemClip/itemBtn"), with a point a tap reaches it at.
+struct Target {
+    std::string name;
+    double x = 0, y = 0;
+};
+std::vector<Target> targets(eng::Stage& stage);
+
+}  // namespace explore
