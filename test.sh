@@ -17,14 +17,14 @@ python3 tools/check_catalogues.py
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== explorer, monkey and soak (bounded)"
+echo "== explorer and monkey (bounded)"
 ./build/tools/explorer --max-seconds 60
 ./build/tools/explorer --monkey 100000 --seed 1
 
 echo "== fuzz targets (clang, 20 s each)"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DDH_FUZZ=ON -DDH_SDL=OFF \
   -DDH_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 for t in build-fuzz/fuzz/fuzz_*; do
   name=$(basename "$t")
   bash fuzz/run.sh build-fuzz "$name" 20 || { tail -30 "build-fuzz/$name.log"; exit 1; }
