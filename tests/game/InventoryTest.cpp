@@ -163,7 +163,9 @@ TEST(Inventory, TheCombinationRule) {
         ASSERT_TRUE(g.confirm());
         g.settle(12);
         EXPECT_EQ(g.items().itemList, c.after) << c.a << "+" << c.b;
-        if (*c.said) EXPECT_EQ(g.subtitle(), c.said) << c.a << "+" << c.b;
+        if (*c.said) {
+            EXPECT_EQ(g.subtitle(), c.said) << c.a << "+" << c.b;
+        }
         EXPECT_EQ(g.panel(), nullptr);
     }
 }

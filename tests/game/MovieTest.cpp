@@ -373,7 +373,9 @@ TEST(Movies, TheOldMansTalksChooseTheirLineAndGiveKey5Once) {
         ASSERT_TRUE(h.tap("doc"));
         h.driver.runUntilIdle();
         EXPECT_EQ(std::count(items.begin(), items.end(), "key5"), c.key5After);
-        if (c.key5After) EXPECT_EQ(game::VoiceManager::getInstance().lastVoiceId(), "tele_0");
+        if (c.key5After) {
+            EXPECT_EQ(game::VoiceManager::getInstance().lastVoiceId(), "tele_0");
+        }
     }
 }
 

@@ -57,6 +57,8 @@ const CurlApi& curl() {
 #define curl_global_init curl().curl_global_init
 #define curl_version_info curl().curl_version_info
 #define curl_easy_init curl().curl_easy_init
+#undef curl_easy_setopt  // curl.h defines these two as type-checking macros
+#undef curl_easy_getinfo
 #define curl_easy_setopt curl().curl_easy_setopt
 #define curl_easy_getinfo curl().curl_easy_getinfo
 #define curl_easy_cleanup curl().curl_easy_cleanup

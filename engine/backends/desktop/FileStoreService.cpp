@@ -294,7 +294,8 @@ FileStoreService::FileOps FileStoreService::systemFileOps() {
 }
 
 FileStoreService::FileStoreService(std::filesystem::path directory, FileOps ops)
-    : shared_(std::make_shared<Shared>(Shared{std::move(directory), {}})) {
+    : shared_(std::make_shared<Shared>()) {
+    shared_->directory = std::move(directory);
     setFileOps(std::move(ops));
 }
 
