@@ -11,6 +11,7 @@
 #include "game/managers/ServerManager.h"
 #include "game/managers/TextContentManager.h"
 #include "game/managers/VoiceManager.h"
+#include "game/movies/house/CreditMovie.h"
 #include "game/mobile/LumoAne.h"
 #include "game/mobile/MobileEventManager.h"
 #include "game/scenes/LoadScene.h"
@@ -52,6 +53,8 @@ void Main::initGame() {
     MobileEventManager::getInstance().init(this);
     TextContentManager::reset();
     SaveAndLoadManager::checkExtra();
+    // The end of the credits ends the game: its save goes.
+    CreditMovie::clearSavedGame() = [] { SaveAndLoadManager::reset(); };
     VoiceManager::getInstance().create();
     createSubtitle();
     createSceneStage();

@@ -437,6 +437,7 @@ bool Player::readLight() {
 bool Player::placeKeys() {
     if (holeKey_.size() != 7) return fail("the keyhole colours have not been read");
     for (auto& [hole, key] : holeKey_) {
+        if (!game::ItemManager::getInstance().hasItem(key)) continue;  // in its keyhole already
         if (!useItem(key, "use")) return false;
         if (!tap("bg/btn" + std::to_string(hole))) return false;
     }

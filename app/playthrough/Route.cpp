@@ -13,7 +13,6 @@ language                      # the loader: the player's language
 tap newbtn                    # the title: New Game
 tap skipBtn                   # the letter, skipped
 in House01
-mark outside
 # --- the hook, the plane, the note and the keypad
 tap bg/hook                   # a hook beside the car
 tap bg/btn02                  # round the house
@@ -257,6 +256,7 @@ in House32
 tap bg/clickBtn               # the light on again
 tap bg/mirrorbtn
 in House32_1
+mark keyholes
 keyholes                      # each key into the hole of its colour
 in House32
 tap bg/folder                 # the mirror opens on the folder

@@ -124,7 +124,10 @@ void apply(const SaveData& data) {
             eng::trace("save", "the save names the fixed member ", name, "; it keeps this run's value");
             continue;
         }
-        s.setField(name, value);
+        // A password without a leading zero comes back from the save as a number; the record
+        // holds it as the text the note shows.
+        if (name == Flags::pswdOnPaper.name && value.isNumber()) s.setField(name, SaveAndLoadManager::valueText(value));
+        else s.setField(name, value);
     }
     if (data.items && !data.items->empty()) SavedInventory::setItemList(*data.items);
     if (data.savedItems && !data.savedItems->empty()) SavedInventory::setSavedItemList(*data.savedItems);
