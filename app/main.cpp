@@ -15,6 +15,7 @@
 
 #include "app/Demo.h"
 #include "app/GameSteps.h"
+#include "app/playthrough/Playthrough.h"
 #include "engine/backends/desktop/CurlHttpService.h"
 #include "engine/backends/desktop/FileStoreService.h"
 #include "engine/backends/desktop/FolderFiles.h"
@@ -29,7 +30,9 @@
 #ifdef DH_HAVE_SDL
 #include "engine/backends/sdl/SdlAudioService.h"
 #include "engine/backends/sdl/SdlWindow.h"
+#include <SDL.h>
 #endif
+#include <chrono>
 
 namespace {
 
@@ -43,6 +46,8 @@ struct Options {
     long frames = -1;  // quit after this many frames (for timings); the first one is drawn
     bool untilVisible = false;  // quit once a picture with something in it is on the screen
     std::string present = "auto";
+    bool play = false;  // the machine plays the story
+    std::string lang = "en";
 };
 
 void usage() {
@@ -62,6 +67,10 @@ void usage() {
         "                    screen (for timing the start-up)\n"
         "  --present HOW     how the window shows its picture: auto (the default: hardware where\n"
         "                    there is a GPU), software (no GL) or hardware (SDL's GPU renderer)\n"
+        "  --play            the game plays itself, from the loader to the walkthrough screen,\n"
+        "                    printing each step (headless as fast as it runs, in the window at\n"
+        "                    the game's own pace)\n"
+        "  --lang cn|en      the language the playthrough chooses on the loader (default: en)\n"
         "  --help            this text");
 }
 
@@ -76,12 +85,13 @@ bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool known = a == "--headless" || a == "--demo" || a == "--script" || a == "--out" || a == "--data" ||
-                     a == "--frames" || a == "--until-visible" || a == "--present" || a == "--help" || a == "-h";
+                     a == "--frames" || a == "--until-visible" || a == "--present" || a == "--help" || a == "-h" ||
+                     a == "--play" || a == "--lang";
         if (!known) return fail("unknown option " + a);
         if (std::find(seen.begin(), seen.end(), a) != seen.end()) return fail(a + " is given twice");
         seen.push_back(a);
         std::string v;
-        bool takesValue = a == "--script" || a == "--out" || a == "--data" || a == "--frames" || a == "--present";
+        bool takesValue = a == "--script" || a == "--out" || a == "--data" || a == "--frames" || a == "--present" || a == "--lang";
         if (takesValue) {
             if (i + 1 >= argc) return fail(a + " needs a value");
             v = argv[++i];
@@ -93,6 +103,11 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--out") o.outDir = v;
         else if (a == "--data") o.dataDir = v, o.dataGiven = true;
         else if (a == "--present") o.present = v;
+        else if (a == "--play") o.play = true;
+        else if (a == "--lang") {
+            if (v != "en" && v != "cn") return fail("--lang takes cn or en, not " + v);
+            o.lang = v;
+        }
         else if (a == "--until-visible") o.untilVisible = true;
         else if (a == "--frames") {
             // A whole number of frames, at most a day of play at 24 fps.
@@ -113,6 +128,10 @@ bool parse(int argc, char** argv, Options& o) {
                 return fail(std::string(only) + " plays headless: add --headless");
     }
     if (!o.script.empty() && o.demo) return fail("--script plays the game, not the demo: leave out --demo");
+    if (o.play && (o.demo || !o.script.empty() || o.frames >= 0 || o.untilVisible))
+        return fail("--play goes with none of --demo, --script, --frames and --until-visible");
+    if (!o.play && std::find(seen.begin(), seen.end(), "--lang") != seen.end())
+        return fail("--lang is the playthrough's language: add --play");
     if (!o.script.empty() && o.frames >= 0) return fail("--frames does not go with --script (use the step frames N)");
     return true;
 }
@@ -190,7 +209,21 @@ int runHeadless(const Options& o) {
     app::addGameSteps(runner, driver, o.outDir);
 
     bool ok = true;
-    if (o.script.empty()) {
+    if (o.play) {
+        play::HeadlessHand hand(driver);
+        play::Player player(play::parseRoute(play::storyRoute()), o.lang);
+        player.setHand(&hand);
+        player.setLog(&std::cout);
+        std::cout << std::unitbuf;  // each step shows as it is played
+        auto start = std::chrono::steady_clock::now();
+        ok = player.playAll();
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        uint64_t frames = driver.stage().framesRun();
+        if (!ok) std::cout << "playthrough: stopped: " << player.error() << "\n";
+        std::printf("playthrough: %s, %zu steps, %llu frames (%.0f s of play at 24 fps) in %.2f s of wall time\n",
+                    ok ? "the walkthrough screen reached" : "FAILED", player.stepsPlayed(),
+                    static_cast<unsigned long long>(frames), frames / 24.0, wall);
+    } else if (o.script.empty()) {
         // No script: let the first screen settle (or run the frames asked for) and write it.
         if (o.frames > 0) driver.advanceFrames(int(o.frames));
         else driver.runUntilIdle(24 * 10);
@@ -267,6 +300,69 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
     } else {
         root = std::make_shared<game::Main>();
         stage->addChild(root);
+    }
+    if (o.play) {
+        // The player waits until the screen has rested a moment, then moves the pointer to
+        // the object's centre and clicks there, with the window's own mouse events.
+        struct WindowHand : play::Hand {
+            WindowHand(eng::SdlWindow& w, eng::Stage& s, eng::Application& a) : window(w), st(s), app(a) {}
+            eng::Stage& stage() override { return st; }
+            bool settle() override {
+                double restSince = -1;
+                auto now = [] { return SDL_GetTicks() / 1000.0; };
+                double limit = now() + 240;
+                window.run(st, [&] {
+                    if (app.quitRequested() || now() > limit) return false;
+                    if (!play::atRest(st)) return restSince = -1, true;  // quiet for 0.6 s
+                    if (restSince < 0) restSince = now();
+                    return now() - restSince < 0.6;
+                });
+                return !app.quitRequested() && now() <= limit;
+            }
+            void frames(int n) override {
+                uint64_t until = st.framesRun() + uint64_t(n);
+                window.run(st, [&] { return !app.quitRequested() && st.framesRun() < until; });
+            }
+            bool reachable(eng::DisplayObject* o, eng::Point& at) override { return play::reachablePoint(st, o, at); }
+            void push(Uint32 type, eng::Point sp) {
+                eng::Point w = window.toWindow(st, sp);
+                SDL_Event ev{};
+                ev.type = type;
+                if (type == SDL_MOUSEMOTION) {
+                    ev.motion.x = int(std::lround(w.x)), ev.motion.y = int(std::lround(w.y));
+                } else {
+                    ev.button.button = SDL_BUTTON_LEFT;
+                    ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    ev.button.clicks = 1;
+                    ev.button.x = int(std::lround(w.x)), ev.button.y = int(std::lround(w.y));
+                }
+                SDL_PushEvent(&ev);
+                frames(2);
+            }
+            void tap(eng::Point p) override {
+                push(SDL_MOUSEMOTION, p);
+                push(SDL_MOUSEBUTTONDOWN, p);
+                push(SDL_MOUSEBUTTONUP, p);
+            }
+            void move(eng::Point to) override { push(SDL_MOUSEMOTION, to); }
+            void drag(eng::Point a, eng::Point b) override {
+                push(SDL_MOUSEMOTION, a);
+                push(SDL_MOUSEBUTTONDOWN, a);
+                for (int i = 1; i <= 8; ++i)
+                    push(SDL_MOUSEMOTION, {a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8});
+                push(SDL_MOUSEBUTTONUP, b);
+            }
+            eng::SdlWindow& window;
+            eng::Stage& st;
+            eng::Application& app;
+        } hand(window, *stage, *app);
+        play::Player player(play::parseRoute(play::storyRoute()), o.lang);
+        player.setHand(&hand);
+        player.setLog(&std::cout);
+        bool ok = player.playAll();
+        if (!ok && !app->quitRequested()) std::cout << "playthrough: stopped: " << player.error() << "\n";
+        else if (ok) std::cout << "playthrough: the walkthrough screen reached; the window stays open\n";
+        std::cout.flush();
     }
     window.run(*stage, [&] {
         return !app->quitRequested() && (o.frames < 0 || stage->framesRun() < uint64_t(o.frames)) &&

@@ -52,6 +52,7 @@ void Main::initGame() {
     MobileEventManager::getInstance().init(this);
     TextContentManager::reset();
     SaveAndLoadManager::checkExtra();
+    // The end of the credits ends the game: its save goes.
     VoiceManager::getInstance().create();
     createSubtitle();
     createSceneStage();

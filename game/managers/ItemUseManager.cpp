@@ -81,15 +81,22 @@ bool matches(const UseRule& r, const std::string& here) {
            std::none_of(r.needsNot.begin(), r.needsNot.end(), [&](Field f) { return status.getBool(f); });
 }
 
-// Builds the target first, so that a scene that cannot be built is known before anything
-// changes. Null for a rule without a switch.
-ScenePtr build(const Switch& to, bool& missing) {
-    missing = false;
-    if (!to.scene) return nullptr;
+// Whether the rule's target cannot be built, known before anything changes.
+bool targetMissing(const Switch& to) {
+    if (!to.scene) return false;
     const std::string name = qualified(to.scene);
-    auto scene = SceneRegistry::getInstance().create(name, to.roomId);
+    if (SceneRegistry::getInstance().has(name)) return false;
+    eng::trace("items", "no scene is registered as ", name, "; the bar closes in place");
+    return true;
+}
+
+// The target, built once the rule's changes are made: a room reads the flags when it is
+// built, so a re-entry shows the state the item has brought about. Null for a rule without
+// a switch.
+ScenePtr build(const Switch& to, bool& missing) {
+    if (!to.scene || missing) return nullptr;
+    auto scene = SceneRegistry::getInstance().create(qualified(to.scene), to.roomId);
     missing = !scene;
-    if (missing) eng::trace("items", "no scene is registered as ", name, "; the bar closes in place");
     return scene;
 }
 
@@ -141,8 +148,7 @@ void ItemUseManager::useItem(const std::string& key) {
         say("item_cannt_use");
         return;
     }
-    bool missing = false;
-    ScenePtr scene = build(rule->to, missing);
+    bool missing = targetMissing(rule->to);
     auto& status = GameStatus::getInstance();
     for (Field f : rule->sets) status.set(f, true);
     if (rule->removesKey) items.removeItem(key);
@@ -150,6 +156,7 @@ void ItemUseManager::useItem(const std::string& key) {
     if (rule->givesBackPlate && !items.hasItem(rule->givesBackPlate))
         items.itemList.insert(items.itemList.begin(), rule->givesBackPlate);
     if (rule->gives) items.newItem(rule->gives);
+    ScenePtr scene = build(rule->to, missing);
     leave(std::move(scene), missing, rule->to);
 }
 
@@ -168,9 +175,9 @@ void ItemUseManager::useKey(const std::string& key) {
         return;
     }
     const Switch to{"House32_1", "1", "1", "use_key"};
-    bool missing = false;
-    ScenePtr scene = build(to, missing);
+    bool missing = targetMissing(to);
     status.set(Flags::selectedKey, slotValue(key));  // the key itself stays until it is placed
+    ScenePtr scene = build(to, missing);
     leave(std::move(scene), missing, to);
 }
 

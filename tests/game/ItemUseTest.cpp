@@ -283,3 +283,29 @@ TEST(ItemUse, ACutsceneThatIsNotThereLeavesThePlayerInTheRoom) {
 }
 
 }  // namespace
+
+// A room reads the flags when it is built: the room an item re-enters shows at once what the
+// item has changed.
+TEST(ItemUse, TheRoomReEnteredShowsWhatTheItemChanged) {
+    // frame 0: the child is shown; else the frame it stands on.
+    struct Case { const char* room; const char* item; Strings flags; const char* child; int frame; };
+    const Case cases[] = {
+        {"House18", "lighter1", {"isLighter1"}, "meat", 0},                          // the steak in the light
+        {"House32_2", "stoneman", {"isMirrorDown", "isSlotShown", "isMirrorLightOn"}, "slot", 3},  // filled, lit
+    };
+    for (const Case& c : cases) {
+        Uses g;
+        g.setFlags(c.flags);
+        g.zoomIn(c.room, {c.item}, c.item);
+        ASSERT_TRUE(g.choose("use")) << c.item;
+        g.driver.runUntilIdle();
+        ASSERT_EQ(g.current(), c.room) << c.item;
+        auto shown = g.driver.findPath(std::string("bg/") + c.child);
+        ASSERT_TRUE(shown && shown->visible() && shown->parent()) << c.item << ": no " << c.child;
+        if (c.frame) {
+            auto clip = dynamic_cast<eng::MovieClip*>(shown);
+            ASSERT_TRUE(clip) << c.child;
+            EXPECT_EQ(clip->currentFrame(), c.frame) << c.item;
+        }
+    }
+}

@@ -449,6 +449,31 @@ TEST_F(SavedGame, AfterTheCreditsContinueIsOff) {
     EXPECT_EQ(run.files->open("EXTRA")->get("isExtra"), "true");
 }
 
+TEST_F(SavedGame, ThePaperPasswordComesBackAsTheNoteShowsIt) {
+    for (const char* save : {"123456", "042051"}) {
+        std::string text = kGood;
+        text.replace(text.find("123456"), 6, save);
+        writeSave(text);
+        Start run(dir);
+        run.toTitle("en");
+        ASSERT_TRUE(run.tap("continuebtn"));
+        ASSERT_EQ(run.current(), "House13") << save;
+        EXPECT_EQ(GameStatus::getInstance().pswdOnPaper(), save);
+    }
+}
+
+TEST_F(SavedGame, TheEndOfTheCreditsClearsTheSave) {
+    writeSave(kGood);
+    Start run(dir);
+    run.toTitle("en");
+    auto credits = game::SceneRegistry::getInstance().create("movies.house::CreditMovie", "");
+    ASSERT_TRUE(credits);
+    ASSERT_TRUE(game::SceneManager::getInstance().switchDirect(credits));
+    for (int i = 0; i < 24 * 600 && run.current() != "FeatureMovie"; ++i) run.driver->frame();
+    ASSERT_EQ(run.current(), "FeatureMovie");
+    EXPECT_FALSE(run.stored(SaveAndLoadManager::SO_NAME).has_value());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Play time
 

@@ -360,6 +360,20 @@ std::optional<Point> SdlWindow::toStage(const Stage& stage, double wx, double wy
     return stagePointIn(v, wx * ow / w, wy * oh / h, stage.stageWidth(), stage.stageHeight());
 }
 
+Point SdlWindow::toWindow(const Stage& stage, Point sp) const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) return sp;
+    int ow = outW_, oh = outH_;
+    StageView v = view_;
+    if (ow <= 0 || oh <= 0 || v.w <= 0) {
+        ow = w, oh = h;
+        v = fitStage(w, h, stage.stageWidth(), stage.stageHeight(), fit_);
+    }
+    double px = v.x + sp.x * v.w / stage.stageWidth(), py = v.y + sp.y * v.h / stage.stageHeight();
+    return {px * w / ow, py * h / oh};
+}
+
 void SdlWindow::mouseButton(Stage& stage, bool down, double wx, double wy) {
     std::optional<Point> p = toStage(stage, wx, wy);
     if (down) {

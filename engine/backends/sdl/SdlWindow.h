@@ -116,6 +116,8 @@ public:
     // The stage point under a window point (in the window's coordinates, as SDL reports
     // mouse positions); nothing when the point lies on the bars around the stage.
     std::optional<Point> toStage(const Stage& stage, double windowX, double windowY) const;
+    // The window position (in window coordinates) that shows a stage point: toStage's inverse.
+    Point toWindow(const Stage& stage, Point stagePoint) const;
     // The stage's picture in pixels, and where it stands in the window's output.
     int drawableWidth() const { return texW_; }
     int drawableHeight() const { return texH_; }
