@@ -20,12 +20,12 @@ data=$(mktemp -d)
 game="build/app/doctors-house --data $data"
 
 echo "== start-up to the first visible picture (hyperfine, 20 runs)"
-hyperfine -N -w 3 -r 20 --export-json /tmp/startup.json \
+hyperfine -N -w 3 -r 20 --export-json "$yard/startup.json" \
   "$pin $yard/sdl_room scene 1" "$pin $yard/sdl_floor floor 1" "$pin $game --until-visible" 2>/dev/null |
   grep -E "Time|±|^Benchmark" || true
-python3 - <<'PY'
-import json
-r = json.load(open('/tmp/startup.json'))['results']
+python3 - "$yard/startup.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
 m = [x['median'] for x in r]
 print(f"median s: sdl_room {m[0]:.4f}  sdl_floor {m[1]:.4f}  ours {m[2]:.4f}  ours/sdl_room {m[2]/m[0]:.2f}  ours/sdl_floor {m[2]/m[1]:.2f}")
 PY
