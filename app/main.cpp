@@ -324,7 +324,7 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
                 window.run(st, [&] { return !app.quitRequested() && st.framesRun() < until; });
             }
             bool reachable(eng::DisplayObject* o, eng::Point& at) override { return play::reachablePoint(st, o, at); }
-            void push(Uint32 type, eng::Point sp) {
+            void push(Uint32 type, eng::Point sp, bool thenWait = true) {
                 eng::Point w = window.toWindow(st, sp);
                 SDL_Event ev{};
                 ev.type = type;
@@ -337,11 +337,14 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
                     ev.button.x = int(std::lround(w.x)), ev.button.y = int(std::lround(w.y));
                 }
                 SDL_PushEvent(&ev);
-                frames(2);
+                if (thenWait) frames(2);
             }
+            // A click lands where the pointer comes down: the move, the press and the release
+            // reach the game in one frame, so that nothing under the pointer (an item strip
+            // that follows the mouse) moves between them.
             void tap(eng::Point p) override {
-                push(SDL_MOUSEMOTION, p);
-                push(SDL_MOUSEBUTTONDOWN, p);
+                push(SDL_MOUSEMOTION, p, false);
+                push(SDL_MOUSEBUTTONDOWN, p, false);
                 push(SDL_MOUSEBUTTONUP, p);
             }
             void move(eng::Point to) override { push(SDL_MOUSEMOTION, to); }
