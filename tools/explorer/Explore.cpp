@@ -70,10 +70,7 @@ std::vector<Target> targets(eng::Stage& stage) {
     return out;
 }
 
-Session::Session(uint32_t seed) : seed_(seed) {
-    audio_ = std::make_shared<eng::SilentAudioService>();
-    http_ = std::make_shared<eng::FakeHttpService>();
-}
+Session::Session(uint32_t seed) : seed_(seed) {}
 
 Session::~Session() {
     if (driver_) driver_->stage().removeChildren();
@@ -88,6 +85,10 @@ void Session::boot(const std::string& save) {
     main_.reset();
     driver_.reset();
     if (stores_) eng::installServices(previous_);
+    // Fresh services, as a new start of the program has them: the silent audio and the fake
+    // network record all they are asked, which over a long run would pile up.
+    audio_ = std::make_shared<eng::SilentAudioService>();
+    http_ = std::make_shared<eng::FakeHttpService>();
     stores_ = std::make_shared<eng::MemoryStoreService>();
     if (!save.empty()) {
         auto s = stores_->open(game::SaveAndLoadManager::SO_NAME);
