@@ -147,6 +147,7 @@ bool Player::playToMark(std::string* markName) {
         const Step& s = route_[next_++];
         if (s.verb == "mark") {
             if (markName) *markName = s.args[0];
+            if (afterStep_) afterStep_(s);
             return true;
         }
         if (log_) {
@@ -161,6 +162,7 @@ bool Player::playToMark(std::string* markName) {
             return false;
         }
         ++played_;
+        if (afterStep_) afterStep_(s);
     }
     if (markName) markName->clear();
     return true;

@@ -76,6 +76,9 @@ public:
     // and the player keeps what it has read.
     void setHand(Hand* hand) { hand_ = hand; }
     void setLog(std::ostream* log) { log_ = log; }
+    // Told after each step that was played, a mark included: a program that keeps points of
+    // the way (saves to pick the game up at) looks at the screen there.
+    void setAfterStep(std::function<void(const Step&)> f) { afterStep_ = std::move(f); }
 
     // Plays steps from the current one up to the next "mark" (which it passes) or the end.
     // Answers false with the reason on a step that cannot be done.
@@ -120,6 +123,7 @@ private:
     std::string language_;
     Hand* hand_ = nullptr;
     std::ostream* log_ = nullptr;
+    std::function<void(const Step&)> afterStep_;
     size_t next_ = 0, played_ = 0;
     std::string error_;
     std::map<std::string, std::string> memory_;

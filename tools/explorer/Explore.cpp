@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "app/playthrough/Playthrough.h"
 #include "engine/content/ClipLibrary.h"
 #include "engine/display/Tappable.h"
 #include "engine/services/Services.h"
@@ -69,10 +70,7 @@ std::vector<Target> targets(eng::Stage& stage) {
     return out;
 }
 
-Session::Session(uint32_t seed) : seed_(seed) {
-    audio_ = std::make_shared<eng::SilentAudioService>();
-    http_ = std::make_shared<eng::FakeHttpService>();
-}
+Session::Session(uint32_t seed) : seed_(seed) {}
 
 Session::~Session() {
     if (driver_) driver_->stage().removeChildren();
@@ -87,6 +85,10 @@ void Session::boot(const std::string& save) {
     main_.reset();
     driver_.reset();
     if (stores_) eng::installServices(previous_);
+    // Fresh services, as a new start of the program has them: the silent audio and the fake
+    // network record all they are asked, which over a long run would pile up.
+    audio_ = std::make_shared<eng::SilentAudioService>();
+    http_ = std::make_shared<eng::FakeHttpService>();
     stores_ = std::make_shared<eng::MemoryStoreService>();
     if (!save.empty()) {
         auto s = stores_->open(game::SaveAndLoadManager::SO_NAME);
@@ -265,6 +267,62 @@ std::vector<std::string> Session::invariants() {
         if (data->items && *data->items != items.itemList) broken.push_back("the held items do not survive the save");
     }
     return broken;
+}
+
+}  // namespace explore
+
+namespace explore {
+
+void Session::watch() {
+    if (scene() == "CreditMovie") creditsSeen_ = true;
+}
+
+namespace {
+
+// The playthrough's hand on the session's driver, settling frame by frame so that the session
+// sees the credits go by.
+class SessionHand : public play::HeadlessHand {
+public:
+    explicit SessionHand(Session& s) : play::HeadlessHand(s.driver()), s_(s) {}
+    bool settle() override {
+        for (int i = 0, quiet = 0; i < 24 * 120; ++i) {
+            s_.driver().frame();
+            s_.watch();
+            quiet = play::atRest(s_.driver().stage()) ? quiet + 1 : 0;
+            if (quiet >= 3) return true;
+        }
+        return false;
+    }
+    void frames(int n) override {
+        for (int i = 0; i < n; ++i) s_.driver().frame(), s_.watch();
+    }
+
+private:
+    Session& s_;
+};
+
+}  // namespace
+
+bool playRoute(Session& s, std::vector<SavePoint>* points, std::string* error) {
+    s.bootLoader();
+    SessionHand hand(s);
+    play::Player player(play::parseRoute(play::storyRoute()), "en");
+    player.setHand(&hand);
+    std::string lastRoom;
+    if (points)
+        player.setAfterStep([&](const play::Step& step) {
+            bool mark = step.verb == "mark";
+            if (!mark && step.verb != "in") return;
+            if (!s.inRoom() || !s.barClosed() || keypad()) return;
+            std::string room = s.scene();
+            if (!mark && room == lastRoom) return;
+            lastRoom = room;
+            points->push_back({mark ? step.args[0] : room, room, Session::saveString()});
+        });
+    bool ok = player.playAll();
+    if (!ok && error) *error = player.error();
+    if (ok && !s.creditsSeen() && error) *error = "the route ended without the credits on the way";
+    return ok && s.creditsSeen();
 }
 
 }  // namespace explore

@@ -30,6 +30,8 @@ public:
 
     eng::HeadlessDriver& driver() { return *driver_; }
 
+    // The game booted on an empty store, on its loader: where the story's route starts.
+    void bootLoader() { boot(""); }
     // Loader → title in English → "New Game" → the letter skipped: House01 at rest.
     bool newGame();
     // Loader → title → "Continue Game" on the given save string.
@@ -38,6 +40,8 @@ public:
     void settle(int maxFrames = 24 * 240);
     bool creditsSeen() const { return creditsSeen_; }
     void clearCredits() { creditsSeen_ = false; }
+    // Notes the screen after a frame run from outside (the credits when they show).
+    void watch();
 
     // The scene shown, "" for none.
     std::string scene() const;
@@ -81,5 +85,17 @@ struct Target {
     double x = 0, y = 0;
 };
 std::vector<Target> targets(eng::Stage& stage);
+
+// A point of the story's route where Continue picks the game up: a room at rest with the item
+// bar closed, at every mark of the route and every change of room.
+struct SavePoint {
+    std::string name;   // the mark, or the room entered
+    std::string scene;  // the room
+    std::string save;   // the save string there
+};
+// Plays the story's route (in English) from the loader in this session, keeping its save
+// points when asked. False, with the reason, when a step cannot be done or the credits never
+// showed on the way.
+bool playRoute(Session& s, std::vector<SavePoint>* points, std::string* error = nullptr);
 
 }  // namespace explore
