@@ -10,6 +10,7 @@
 
 #include "engine/backends/headless/HeadlessDriver.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
+#include "engine/display/Tappable.h"
 #include "engine/display/TextField.h"
 #include "engine/services/Services.h"
 #include "engine/time/Runtime.h"
@@ -60,26 +61,7 @@ bool atRest(eng::Stage& stage) {
            runtime.tweens().empty() && !stage.lastFrameChanged();
 }
 
-bool reachablePoint(eng::Stage& stage, eng::DisplayObject* o, eng::Point& out) {
-    eng::Rect b = o->getBounds(nullptr).intersected({0, 0, stage.stageWidth(), stage.stageHeight()});
-    if (b.empty()) return false;
-    auto reaches = [&](eng::Point p) {
-        eng::DisplayObject* t = stage.targetAt(p);
-        for (eng::DisplayObject* a = t; a; a = a->parent())
-            if (a == o) return true;
-        for (eng::DisplayObject* a = o; a; a = a->parent())
-            if (a == t && t != &stage) return true;
-        return false;
-    };
-    const int n = 9;
-    if (reaches(b.center())) return out = b.center(), true;
-    for (int iy = 0; iy < n; ++iy)
-        for (int ix = 0; ix < n; ++ix) {
-            eng::Point p{b.x + b.width * (ix + 0.5) / n, b.y + b.height * (iy + 0.5) / n};
-            if (reaches(p)) return out = p, true;
-        }
-    return false;
-}
+bool reachablePoint(eng::Stage& stage, eng::DisplayObject* o, eng::Point& out) { return eng::tapReaches(stage, *o, out); }
 
 // ---- the route ----
 

@@ -24,19 +24,18 @@ void collect(Stage& stage, DisplayObject& o, std::vector<Tappable>& out) {
 
 }  // namespace
 
-bool pointerReaches(Stage& stage, const DisplayObject& o, Point& out) {
+namespace {
+
+// The centre of o's bounds on the stage if `reaches` says so there, else the first point of a
+// grid over them that does (for an object partly covered or not a box).
+template <class Reaches>
+bool findPoint(Stage& stage, const DisplayObject& o, Point& out, Reaches&& reaches) {
     Rect b = o.getBounds(nullptr).intersected({0, 0, stage.stageWidth(), stage.stageHeight()});
     if (b.empty()) return false;
-    auto reaches = [&](Point p) {
-        for (const DisplayObject* a = stage.targetAt(p); a; a = a->parent())
-            if (a == &o) return true;
-        return false;
-    };
     if (Point c = b.center(); reaches(c)) {
         out = c;
         return true;
     }
-    // A grid over the bounds finds the parts of an object that is partly covered or not a box.
     const int n = 9;
     for (int iy = 0; iy < n; ++iy)
         for (int ix = 0; ix < n; ++ix) {
@@ -47,6 +46,29 @@ bool pointerReaches(Stage& stage, const DisplayObject& o, Point& out) {
             }
         }
     return false;
+}
+
+bool onOrInside(const DisplayObject* target, const DisplayObject& o) {
+    for (const DisplayObject* a = target; a; a = a->parent())
+        if (a == &o) return true;
+    return false;
+}
+
+}  // namespace
+
+bool pointerReaches(Stage& stage, const DisplayObject& o, Point& out) {
+    return findPoint(stage, o, out, [&](Point p) { return onOrInside(stage.targetAt(p), o); });
+}
+
+bool tapReaches(Stage& stage, const DisplayObject& o, Point& out) {
+    return findPoint(stage, o, out, [&](Point p) {
+        const DisplayObject* t = stage.targetAt(p);
+        if (onOrInside(t, o)) return true;
+        if (t == &stage) return false;
+        for (const DisplayObject* a = &o; a; a = a->parent())  // o inside the container tapped
+            if (a == t) return true;
+        return false;
+    });
 }
 
 std::vector<Tappable> tappableObjects(Stage& stage) {

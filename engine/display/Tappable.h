@@ -20,6 +20,10 @@ struct Tappable {
 // that it passes through o's listeners); out gets such a point, o's centre when that does.
 bool pointerReaches(Stage& stage, const DisplayObject& o, Point& out);
 
+// The same, where a tap that lands on a container holding o also counts (a container that
+// takes its children's taps as its own): the point a test or a player taps to reach o.
+bool tapReaches(Stage& stage, const DisplayObject& o, Point& out);
+
 // Every object on the stage, in display order, that listens for taps (click, mouseDown or
 // mouseUp; the stage's own listeners do not count) and that a tap reaches.
 std::vector<Tappable> tappableObjects(Stage& stage);

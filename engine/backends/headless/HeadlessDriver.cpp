@@ -5,6 +5,7 @@
 
 #include "engine/display/MovieClip.h"
 #include "engine/display/SimpleButton.h"
+#include "engine/display/Tappable.h"
 #include "engine/display/TextField.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Tween.h"
@@ -118,34 +119,7 @@ DisplayObject* HeadlessDriver::findPath(std::string_view path) const {
     return nullptr;
 }
 
-bool HeadlessDriver::reachablePoint(DisplayObject* o, Point& out) {
-    Rect b = o->getBounds(nullptr).intersected({0, 0, stage_->stageWidth(), stage_->stageHeight()});
-    if (b.empty()) return false;
-    auto reaches = [&](Point p) {
-        DisplayObject* t = stage_->targetAt(p);
-        for (DisplayObject* a = t; a; a = a->parent())
-            if (a == o) return true;
-        // A tap on a child of a container that takes its children's taps also counts.
-        for (DisplayObject* a = o; a; a = a->parent())
-            if (a == t && t != stage_.get()) return true;
-        return false;
-    };
-    Point c = b.center();
-    if (reaches(c)) {
-        out = c;
-        return true;
-    }
-    const int n = 9;
-    for (int iy = 0; iy < n; ++iy)
-        for (int ix = 0; ix < n; ++ix) {
-            Point p{b.x + b.width * (ix + 0.5) / n, b.y + b.height * (iy + 0.5) / n};
-            if (reaches(p)) {
-                out = p;
-                return true;
-            }
-        }
-    return false;
-}
+bool HeadlessDriver::reachablePoint(DisplayObject* o, Point& out) { return tapReaches(*stage_, *o, out); }
 
 bool HeadlessDriver::tapPath(std::string_view path) {
     DisplayObject* o = findPath(path);
