@@ -86,8 +86,21 @@ struct CurlHttpService::Bundle {
     curl_blob blob{};
 };
 
+// The client, made off the frame thread at the first request: loading libcurl maps it and its
+// TLS, compression and lookup libraries, and initialising it reads the TLS configuration,
+// together some 20 ms that would otherwise be a frame lost at the loader. multi and the flags
+// are written before ready turns true; a service that goes before that leaves the handle to
+// the thread (abandoned, under the lock).
+struct CurlHttpService::Client {
+    std::atomic<bool> ready{false};
+    void* multi = nullptr;
+    std::mutex lock;
+    bool abandoned = false;
+};
+
 struct CurlHttpService::Transfer {
     std::shared_ptr<BasicHttpRequest> request;
+    std::string url;
     std::shared_ptr<Bundle> bundle;  // kept while libcurl may read it
     CURL* easy = nullptr;
     std::string body;
@@ -100,9 +113,10 @@ namespace {
 
 CURLM* multiOf(void* p) { return static_cast<CURLM*>(p); }
 
-// Loads and initialises libcurl at the first request; answers whether it can be used.
-bool initCurlOnce() {
-    if (!curl().ok) return false;
+// Loads and initialises libcurl and makes the multi handle; answers the handle, null when the
+// library cannot be used. Runs on the client thread (see startClient).
+CURLM* openClient() {
+    if (!curl().ok) return nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) trace("http", "libcurl failed to initialise");
@@ -110,7 +124,9 @@ bool initCurlOnce() {
         if (info && !(info->features & CURL_VERSION_ASYNCHDNS))
             trace("http", "libcurl ", info->version, " resolves names synchronously; a slow DNS server may stall frames");
     });
-    return true;
+    CURLM* m = curl_multi_init();
+    if (!m) trace("http", "libcurl could not create a multi handle; every request will fail");
+    return m;
 }
 
 }  // namespace
@@ -133,9 +149,15 @@ CurlHttpService::~CurlHttpService() {
     for (auto& r : refused_) r.first->cancel();
     for (auto& t : waiting_) {  // never given to the multi handle
         t->request->cancel();
-        curl_easy_cleanup(t->easy);
+        if (t->easy) curl_easy_cleanup(t->easy);
     }
     waiting_.clear();
+    if (client_ && !multi_) {
+        // The client may still be in the making: its thread cleans up what it makes.
+        std::lock_guard<std::mutex> hold(client_->lock);
+        if (client_->ready.load(std::memory_order_acquire)) multi_ = client_->multi;
+        else client_->abandoned = true;
+    }
     for (auto& t : transfers_) t->request->cancel();  // releases what the callbacks hold
     if (!multi_) return;
     if (quickExit_) {
@@ -207,39 +229,54 @@ bool CurlHttpService::addToMulti(std::unique_ptr<Transfer>& t) {
     return true;
 }
 
+// Waiting transfers go to the multi handle once the client is made and the certificate bundle
+// is read; each takes its easy handle when the client is there.
 void CurlHttpService::addWaitingTransfers() {
-    if (waiting_.empty() || !bundle_ || !bundle_->ready.load(std::memory_order_acquire)) return;
+    if (waiting_.empty() || !client_ || !client_->ready.load(std::memory_order_acquire)) return;
+    if (!multi_ && !clientFailed_) {
+        multi_ = client_->multi;
+        clientFailed_ = !multi_;
+    }
     auto waiting = std::move(waiting_);
     waiting_.clear();
     for (auto& t : waiting) {
-        if (t->request->cancelled()) curl_easy_cleanup(t->easy);
-        else addToMulti(t);
+        if (t->request->cancelled()) {
+            if (t->easy) curl_easy_cleanup(t->easy);
+            continue;
+        }
+        if (clientFailed_) {
+            refused_.emplace_back(t->request, "no HTTP client available");
+            continue;
+        }
+        if (!t->easy && !prepare(*t)) {
+            refused_.emplace_back(t->request, "libcurl could not create a transfer");
+            continue;
+        }
+        if (bundle_->ready.load(std::memory_order_acquire)) addToMulti(t);
+        else waiting_.push_back(std::move(t));
     }
 }
 
-std::shared_ptr<HttpRequest> CurlHttpService::get(const std::string& url, HttpCompletion onComplete,
-                                                  HttpFailure onError) {
-    auto request = std::make_shared<BasicHttpRequest>(url, std::move(onComplete), std::move(onError));
-    auto refuse = [&](std::string why) {
-        refused_.emplace_back(request, std::move(why));
-        return request;
-    };
-    if (!isHttpUrl(url)) return refuse("refused: only http:// and https:// addresses are fetched");
-    if (!multi_ && !clientTried_) {
-        clientTried_ = true;
-        if (initCurlOnce()) multi_ = curl_multi_init();
-        if (!multi_) trace("http", "libcurl could not create a multi handle; every request will fail");
-    }
-    if (!multi_) return refuse("no HTTP client available");
+void CurlHttpService::startClient() {
+    client_ = std::make_shared<Client>();
+    std::thread([client = client_] {
+        CURLM* m = openClient();
+        std::lock_guard<std::mutex> hold(client->lock);
+        if (client->abandoned) {
+            if (m) curl_multi_cleanup(m);
+            return;
+        }
+        client->multi = m;
+        client->ready.store(true, std::memory_order_release);
+    }).detach();
+}
 
-    auto t = std::make_unique<Transfer>();
-    t->request = request;
-    t->maxBody = settings_.maxBodyBytes;
-    t->easy = curl_easy_init();
-    if (!t->easy) return refuse("libcurl could not create a transfer");
-
-    CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+// The easy handle of a transfer, with every option the game's requests share.
+bool CurlHttpService::prepare(Transfer& t) {
+    t.easy = curl_easy_init();
+    if (!t.easy) return false;
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -257,16 +294,30 @@ std::shared_ptr<HttpRequest> CurlHttpService::get(const std::string& url, HttpCo
     // write callback catches the ones that do not announce it.
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(settings_.maxBodyBytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBodyData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorText);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "doctors-house");
     // Taking the transfer away during its name lookup then leaves the lookup to end by itself.
     quickExit_ = options_.quickExit && curl_easy_setopt(e, kQuickExit, 1L) == CURLE_OK;
-
     if (!bundle_) startBundleRead(e);
-    if (bundle_->ready.load(std::memory_order_acquire)) addToMulti(t);
-    else waiting_.push_back(std::move(t));
+    return true;
+}
+
+std::shared_ptr<HttpRequest> CurlHttpService::get(const std::string& url, HttpCompletion onComplete,
+                                                  HttpFailure onError) {
+    auto request = std::make_shared<BasicHttpRequest>(url, std::move(onComplete), std::move(onError));
+    if (!isHttpUrl(url)) {
+        refused_.emplace_back(request, "refused: only http:// and https:// addresses are fetched");
+        return request;
+    }
+    auto t = std::make_unique<Transfer>();
+    t->request = request;
+    t->url = url;
+    t->maxBody = settings_.maxBodyBytes;
+    waiting_.push_back(std::move(t));
+    if (!client_) startClient();
+    addWaitingTransfers();
     return request;
 }
 
@@ -298,7 +349,7 @@ void CurlHttpService::poll() {
     // those in the multi handle stay there, silenced, until libcurl is done with them.
     std::erase_if(waiting_, [&](const std::unique_ptr<Transfer>& t) {
         if (!t->request->cancelled()) return false;
-        curl_easy_cleanup(t->easy);
+        if (t->easy) curl_easy_cleanup(t->easy);
         return true;
     });
     std::erase_if(transfers_, [&](std::unique_ptr<Transfer>& t) {

@@ -1,6 +1,7 @@
 #pragma once
 // HTTP GET through libcurl's multi interface, driven by poll() once per frame. libcurl is
-// loaded and initialised at the first request, not before.
+// loaded and initialised at the first request, not before, and by a thread of its own: the
+// request waits for it (a frame or two) in the list of waiting transfers.
 //
 // get() only prepares a transfer and adds it to the multi handle; poll() lets
 // libcurl do whatever work is ready (curl_multi_perform, which never waits)
@@ -50,6 +51,9 @@ public:
 private:
     struct Transfer;
     struct Bundle;
+    struct Client;
+    void startClient();
+    bool prepare(Transfer& t);
     static std::size_t onBodyData(char* data, std::size_t size, std::size_t count, void* transfer);
     void removeTransfer(Transfer& t);
     void startBundleRead(void* easy);
@@ -60,13 +64,14 @@ private:
     void* multi_ = nullptr;  // CURLM*, kept out of this header
     Options options_;
     std::vector<std::unique_ptr<Transfer>> transfers_;  // in the multi handle
-    std::vector<std::unique_ptr<Transfer>> waiting_;    // for the certificate bundle
+    std::vector<std::unique_ptr<Transfer>> waiting_;    // for the client and the certificate bundle
     std::vector<std::unique_ptr<Transfer>> abandoned_;  // cancelled, left to end in the multi handle
     std::shared_ptr<Bundle> bundle_;
     bool quickExit_ = false;  // the library took CURLOPT_QUICK_EXIT
     std::vector<std::pair<std::shared_ptr<BasicHttpRequest>, std::string>> refused_;
     bool polling_ = false;
-    bool clientTried_ = false;  // libcurl is loaded and its multi handle made at the first request
+    std::shared_ptr<Client> client_;  // made at the first request
+    bool clientFailed_ = false;       // the client is made, without a multi handle
 };
 
 }  // namespace eng
