@@ -2,8 +2,9 @@
 # The window beside the yardstick (../shared/yardstick), in one run, under a virtual X display
 # with software GL: start-up to the first visible picture, frame CPU of the whole process, peak
 # memory through a walk of the screens, the 2,000-object frame. Needs xvfb and hyperfine, the
-# yardstick's packages (libsdl2-image-dev, libsdl2-ttf-dev) and a Release build in build/.
-#   bash bench/window-vs-yardstick.sh [CPUS]      (default CPUS 12-13)
+# yardstick's packages (libsdl2-image-dev, libsdl2-ttf-dev) and a Release build (in build/, or
+# the folder BUILD names).
+#   [BUILD=DIR] bash bench/window-vs-yardstick.sh [CPUS]      (default CPUS 12-13)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cpus=${1:-12-13}
@@ -16,8 +17,9 @@ xvfb=$!
 trap 'kill $xvfb; rm -rf "$yard"' EXIT
 sleep 1
 export DISPLAY=:77 ROOM_ASSETS=$yard
+build=${BUILD:-build}
 data=$(mktemp -d)
-game="build/app/doctors-house --data $data"
+game="$build/app/doctors-house --data $data"
 
 echo "== start-up to the first visible picture (hyperfine, 20 runs)"
 hyperfine -N -w 3 -r 20 --export-json "$yard/startup.json" \
@@ -39,10 +41,10 @@ for prog in "sdl_room scene" "sdl_floor floor"; do
   python3 -c "import sys; o=[float(x) for x in '$one'.split()]; m=[float(x) for x in '$many'.split()]; print(f'$1: {(m[0]+m[1]-o[0]-o[1])/240*1000:.2f} ms a frame, peak {m[2]/1024:.1f} MiB')"
 done
 echo "== ours: the walk (loader intro, loader at rest, ten screen changes, rooms at rest)"
-$pin build/bench/bench_window --present software 2>/dev/null
+$pin $build/bench/bench_window --present software 2>/dev/null
 echo "== ours: the 2,000-object frame"
-$pin build/bench/bench_frame --benchmark_filter=LargeTree --benchmark_repetitions=3 \
+$pin $build/bench/bench_frame --benchmark_filter=LargeTree --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true 2>/dev/null | grep median
 echo "== ours: libraries mapped at start (ldd)"
-ldd build/app/doctors-house | wc -l
+ldd $build/app/doctors-house | wc -l
 rm -rf "$data"
