@@ -6,26 +6,21 @@
 
 namespace eng::clipfile {
 
-const SvgDocument* ArtStore::document(const std::string& path, std::string* error) {
+const SvgDocument* ArtStore::document(const Files* files, const std::string& path, std::string* error) {
     if (!isContentPath(path)) {
         *error = "art \"" + path + "\" must be a path under art/";
         return nullptr;
     }
     // Keyed by the folder too: a library loaded from two folders keeps their files apart.
-    std::string key = (files_ ? files_->root() : std::string()) + "|" + path;
+    std::string key = (files ? files->root() : std::string()) + "|" + path;
     auto it = docs_.find(key);
     bool fresh = it == docs_.end();
-    if (!fresh && it->second.released) {
-        docs_.erase(it);  // read it again, as the first time, but its problems were said already
-        it = docs_.end();
-        std::string ignored;
-        const SvgDocument* again = document(path, &ignored);
-        return again;
-    }
-    if (fresh) {
+    // A file let go is read again, as the first time, but its problems were said already.
+    bool again = !fresh && it->second.released;
+    if (fresh || again) {
         File f;
         f.path = path;
-        FileData data = files_ ? files_->read(joinContentPath("art", path)) : FileData{};
+        FileData data = files ? files->read(joinContentPath("art", path)) : FileData{};
         if (data.status == FileStatus::NotFound) {
             f.error = "art \"" + path + "\" not found under art/";
         } else if (!data.ok()) {
@@ -35,7 +30,8 @@ const SvgDocument* ArtStore::document(const std::string& path, std::string* erro
             f.doc = SvgDocument::parse(std::move(data.bytes), &why);
             if (!f.doc) f.error = "art \"" + path + "\" cannot be used: " + why;
         }
-        it = docs_.emplace(std::move(key), std::move(f)).first;
+        if (again) it->second = std::move(f);
+        else it = docs_.emplace(std::move(key), std::move(f)).first;
     }
     if (!it->second.doc && fresh) *error = it->second.error;
     return it->second.doc.get();

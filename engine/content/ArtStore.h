@@ -1,7 +1,7 @@
 #pragma once
-// The art store of a clip library: every SVG file under art/ read (through the files service)
-// and parsed once, and every piece of art made from them kept once by its key, so that clips
-// placing the same art share one source and one raster.
+// The art store of a clip library: the SVG files under art/ read (through the files service)
+// and parsed when a definition being built needs them, and every piece of art made from them
+// kept once by its key, so that clips placing the same art share one source and one raster.
 #include <map>
 #include <memory>
 #include <string>
@@ -16,13 +16,10 @@ namespace eng::clipfile {
 
 class ArtStore {
 public:
-    void setFiles(std::shared_ptr<const Files> files) { files_ = std::move(files); }
-    const std::shared_ptr<const Files>& files() const { return files_; }
-
-    // The SVG file at `path` under art/ ("house12/yard.svg"), read and parsed on first use.
-    // Null when the path, the file or its SVG cannot be used, with the reason in *error the
-    // first time (a failed file is not read again, nor reported twice).
-    const SvgDocument* document(const std::string& path, std::string* error);
+    // The SVG file at `path` under art/ ("house12/yard.svg") of those files, read and parsed on
+    // first use. Null when the path, the file or its SVG cannot be used, with the reason in
+    // *error the first time (a failed file is not read again, nor reported twice).
+    const SvgDocument* document(const Files* files, const std::string& path, std::string* error);
 
     // The art of that key, made by `make` the first time it is asked for.
     template <class Make>
@@ -37,9 +34,10 @@ public:
     // The files read so far, by path under art/, sorted.
     std::vector<std::string> paths() const;
 
-    // Lets go of the parsed files once the library is built: every piece of art keeps its own
-    // document, so the parsed files are needed only while clips are being made. A file asked
-    // for again is read and parsed again.
+    // Lets go of the parsed files once a build is done (all of it in an eager library, each
+    // definition first asked for in a lazy one): every piece of art keeps its own document,
+    // so the parsed files are needed only while clips are being made. A file asked for again
+    // is read and parsed again.
     void releaseDocuments();
 
 private:
@@ -49,7 +47,6 @@ private:
         std::string error;
         bool released = false;  // parsed once, then let go (releaseDocuments)
     };
-    std::shared_ptr<const Files> files_;
     std::map<std::string, File, std::less<>> docs_;  // by the files' root and path
     std::map<std::string, std::shared_ptr<const ArtSource>, std::less<>> sources_;
 };

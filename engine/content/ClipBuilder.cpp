@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <set>
 #include <sstream>
 
@@ -29,13 +30,52 @@ public:
     // Builds every definition still waiting.
     void buildAll() {
         std::vector<std::string> names;
-        for (auto& [n, p] : impl_.pending) names.push_back(n);
+        for (auto& [n, p] : impl_.pending)
+            if (p.state == Pending::Unbuilt) names.push_back(n);
         for (auto& n : names) named(n, nullptr, pugi::xml_node());
-        impl_.pending.clear();
+        impl_.places.clear();
+    }
+
+    // Builds one definition on first use (and what it places). Nothing escapes: the player
+    // may be anywhere in the game when a definition is first asked for.
+    std::shared_ptr<const SymbolDef> one(std::string_view name) {
+        auto it = impl_.pending.find(name);
+        if (it == impl_.pending.end() || it->second.state != Pending::Unbuilt) {
+            auto d = defs_.find(name);
+            return d == defs_.end() ? nullptr : d->second;
+        }
+        const std::string& key = it->first;
+        ContentProblem failed{it->second.src->rel, it->second.src->lineOf(it->second.node.offset_debug()), {}};
+        std::shared_ptr<const SymbolDef> def;
+        try {
+            def = named(key, nullptr, pugi::xml_node());
+        } catch (const std::exception& e) {
+            abandon(std::move(failed), "\"" + key + "\" cannot be built (" + e.what() + ")");
+        } catch (...) {
+            abandon(std::move(failed), "\"" + key + "\" cannot be built");
+        }
+        impl_.places.clear();
+        return def;
     }
 
 private:
     using Pending = ClipLibrary::Impl::Pending;
+
+    // What an exception cut short is given up: the definitions under way stay unbuilt for
+    // good (their files let go), reported once where the one first asked for is declared.
+    void abandon(ContentProblem p, std::string why) {
+        p.message = std::move(why);
+        trace("content", p.where(), ": ", p.message);
+        problems_.push_back(std::move(p));
+        for (auto& [n, pend] : impl_.pending)
+            if (pend.state == Pending::Building) finish(pend);
+    }
+
+    void finish(Pending& p) {
+        p.state = Pending::Built;
+        p.src.reset();  // the file goes once nothing of it waits
+        p.node = pugi::xml_node();
+    }
 
     void problem(const SourceFile* src, pugi::xml_node node, std::string message) {
         ContentProblem p;
@@ -61,10 +101,11 @@ private:
             return nullptr;
         }
         if (p.state == Pending::Built) return nullptr;  // built but failed
+        if (impl_.unbuilt > 0) --impl_.unbuilt;
         p.state = Pending::Building;
         auto src = p.src;  // keep the file alive while building
         std::shared_ptr<SymbolDef> def = definition(*src, p.node, name);
-        p.state = Pending::Built;
+        finish(p);
         if (!def) return nullptr;
         defs_[name] = def;
         return def;
@@ -137,7 +178,7 @@ private:
     // The file part of an art path, loaded once.
     const SvgDocument* artFile(SourceFile& src, pugi::xml_node at, const std::string& p) {
         std::string why;
-        const SvgDocument* doc = impl_.art.document(p, &why);
+        const SvgDocument* doc = impl_.art.document(src.files.get(), p, &why);
         if (!doc && !why.empty()) problem(&src, at, why);
         return doc;
     }
@@ -1010,6 +1051,11 @@ private:
 
 void buildAll(ClipLibrary::Impl& impl, Defs& defs, std::vector<ContentProblem>& problems) {
     Builder(impl, defs, problems).buildAll();
+}
+
+std::shared_ptr<const SymbolDef> buildNamed(ClipLibrary::Impl& impl, Defs& defs, std::vector<ContentProblem>& problems,
+                                            std::string_view name) {
+    return Builder(impl, defs, problems).one(name);
 }
 
 }  // namespace eng::clipfile

@@ -55,6 +55,7 @@ bool indexFile(const std::shared_ptr<SourceFile>& src, ClipLibrary::Impl& impl,
             continue;
         }
         impl.pending[name] = ClipLibrary::Impl::Pending{src, e};
+        ++impl.unbuilt;
     }
     return ok;
 }

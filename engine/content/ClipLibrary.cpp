@@ -11,13 +11,25 @@ namespace eng {
 using clipfile::SourceFile;
 using clipfile::indexFile;
 
-ClipLibrary::ClipLibrary() : impl_(std::make_unique<Impl>()) {}
+ClipLibrary::ClipLibrary(BuildMode mode) : impl_(std::make_unique<Impl>()) { impl_->mode = mode; }
 ClipLibrary::~ClipLibrary() = default;
 
 void ClipLibrary::clear() {
+    BuildMode mode = impl_->mode;
     defs_.clear();
     problems_.clear();
     impl_ = std::make_unique<Impl>();
+    impl_->mode = mode;
+}
+
+BuildMode ClipLibrary::buildMode() const { return impl_->mode; }
+
+bool ClipLibrary::buildEverything() {
+    size_t before = problems_.size();
+    if (impl_->unbuilt == 0) return true;
+    clipfile::buildAll(*impl_, defs_, problems_);
+    impl_->art.releaseDocuments();
+    return problems_.size() == before;
 }
 
 namespace {
@@ -47,7 +59,6 @@ void listClipFiles(const Files& files, const std::string& folder, std::vector<st
 bool ClipLibrary::load(std::shared_ptr<const Files> files) {
     size_t before = problems_.size();
     if (!files) files = std::make_shared<NoFiles>();
-    impl_->art.setFiles(files);
     std::vector<std::string> paths;
     std::vector<ContentProblem> found;
     listClipFiles(*files, "clips", paths, found);
@@ -65,11 +76,11 @@ bool ClipLibrary::load(std::shared_ptr<const Files> files) {
         }
         auto src = std::make_shared<SourceFile>();
         src->rel = path;
+        src->files = files;
         src->text = std::move(data.bytes);
         indexFile(src, *impl_, defs_, problems_);
     }
-    clipfile::buildAll(*impl_, defs_, problems_);
-    impl_->art.releaseDocuments();
+    if (impl_->mode == BuildMode::Eager) buildEverything();
     return problems_.size() == before;
 }
 
@@ -79,13 +90,12 @@ bool ClipLibrary::loadDirectory(const std::filesystem::path& root) {
 
 bool ClipLibrary::loadText(std::string_view text, const std::string& file, std::shared_ptr<const Files> files) {
     size_t before = problems_.size();
-    impl_->art.setFiles(files ? std::move(files) : std::make_shared<NoFiles>());
     auto src = std::make_shared<SourceFile>();
     src->rel = file;
+    src->files = files ? std::move(files) : std::make_shared<NoFiles>();
     src->text = std::string(text);
     indexFile(src, *impl_, defs_, problems_);
-    clipfile::buildAll(*impl_, defs_, problems_);
-    impl_->art.releaseDocuments();
+    if (impl_->mode == BuildMode::Eager) buildEverything();
     return problems_.size() == before;
 }
 
@@ -93,45 +103,64 @@ bool ClipLibrary::loadText(std::string_view text, const std::string& file, const
     return loadText(text, file, services().files->openFolder(root.string()));
 }
 
-bool ClipLibrary::has(std::string_view name) const { return defs_.find(name) != defs_.end(); }
+const std::shared_ptr<const SymbolDef>* ClipLibrary::find(std::string_view name) const {
+    if (auto it = defs_.find(name); it != defs_.end()) return &it->second;
+    if (impl_->unbuilt == 0) return nullptr;
+    auto p = impl_->pending.find(name);
+    if (p == impl_->pending.end() || p->second.state != Impl::Pending::Unbuilt) return nullptr;
+    clipfile::buildNamed(*impl_, defs_, problems_, name);
+    // The parsed SVG files go again. A room's movies read some of the room's files again
+    // when they are first made, but a parse is a small part of a build: a whole playthrough
+    // parses 148 times instead of 118, under a millisecond more, not worth keeping files for.
+    impl_->art.releaseDocuments();
+    auto it = defs_.find(name);
+    return it == defs_.end() ? nullptr : &it->second;
+}
+
+bool ClipLibrary::has(std::string_view name) const {
+    if (defs_.find(name) != defs_.end()) return true;
+    auto p = impl_->pending.find(name);
+    return p != impl_->pending.end() && p->second.state != Impl::Pending::Built;
+}
 
 std::vector<std::string> ClipLibrary::names() const {
     std::vector<std::string> out;
-    out.reserve(defs_.size());
-    for (auto& [n, d] : defs_) out.push_back(n);
+    out.reserve(impl_->pending.size());
+    for (auto& [n, p] : impl_->pending)
+        if (p.state != Impl::Pending::Built || defs_.find(n) != defs_.end()) out.push_back(n);
     return out;
 }
 
 const SymbolDef* ClipLibrary::definition(std::string_view name) const {
-    auto it = defs_.find(name);
-    return it == defs_.end() ? nullptr : it->second.get();
+    auto d = find(name);
+    return d ? d->get() : nullptr;
 }
 
 std::shared_ptr<const SymbolDef> ClipLibrary::definitionPtr(std::string_view name) const {
-    auto it = defs_.find(name);
-    return it == defs_.end() ? nullptr : it->second;
+    auto d = find(name);
+    return d ? *d : nullptr;
 }
 
 DisplayObjectPtr ClipLibrary::create(std::string_view name) const {
-    auto it = defs_.find(name);
-    if (it == defs_.end()) {
+    auto d = find(name);
+    if (!d) {
         trace("content", "no clip named \"", name, "\"; an empty clip stands in");
         return std::make_shared<MovieClip>();
     }
-    return it->second->make();
+    return (*d)->make();
 }
 
 MovieClipPtr ClipLibrary::createClip(std::string_view name) const {
-    auto it = defs_.find(name);
-    if (it == defs_.end()) {
+    auto d = find(name);
+    if (!d) {
         trace("content", "no clip named \"", name, "\"; an empty clip stands in");
         return std::make_shared<MovieClip>();
     }
-    if (it->second->kind != SymbolKind::Clip) {
-        trace("content", "\"", name, "\" is a ", symbolKindName(it->second->kind), ", not a clip; an empty clip stands in");
+    if ((*d)->kind != SymbolKind::Clip) {
+        trace("content", "\"", name, "\" is a ", symbolKindName((*d)->kind), ", not a clip; an empty clip stands in");
         return std::make_shared<MovieClip>();
     }
-    auto o = std::dynamic_pointer_cast<MovieClip>(it->second->make());
+    auto o = std::dynamic_pointer_cast<MovieClip>((*d)->make());
     return o ? o : std::make_shared<MovieClip>();
 }
 
@@ -143,7 +172,9 @@ std::filesystem::path ClipLibrary::contentDirectory() { return services().files-
 
 ClipLibrary& ClipLibrary::shared() {
     static ClipLibrary* lib = [] {
-        auto* l = new ClipLibrary();  // lives as long as the process: clips may outlive statics
+        // Lives as long as the process: clips may outlive statics. Lazy: the game starts
+        // without building every clip first (see the header).
+        auto* l = new ClipLibrary(BuildMode::Lazy);
         auto files = services().files;
         if (!l->load(files)) {
             std::string where = files->root().empty() ? std::string("the content files") : files->root();

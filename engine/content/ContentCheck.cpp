@@ -424,6 +424,9 @@ private:
 
 CheckReport checkContent(const ClipLibrary& library, std::string_view contractsXml, const std::string& file) {
     CheckReport r;
+    // Everything built first (a lazy library builds as it is asked), so that every problem
+    // is known; what cannot be built leaves the names.
+    for (auto& n : library.names()) library.definition(n);
     for (auto& p : library.problems()) r.violations.push_back({p.where(), p.message});
     for (auto& n : library.names())
         if (library.definition(n)->kind == SymbolKind::Clip) ++r.clips;

@@ -38,6 +38,7 @@ struct CheckReport {
 };
 
 // Checks a loaded library against a contracts document (its text; `file` names it in reports).
+// A lazy library is built in full first.
 CheckReport checkContent(const ClipLibrary& library, std::string_view contractsXml, const std::string& file);
 
 // Loads the content those files hold (clips/, art/) and checks it against their contracts

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -26,6 +27,7 @@ namespace clipfile {
 
 struct SourceFile {
     std::string rel;  // "clips/AssetHouse12.xml"
+    std::shared_ptr<const Files> files;  // what it was read from: its art is read there too
     std::string text;
     std::vector<size_t> lineStarts;
     pugi::xml_document doc;
@@ -48,14 +50,21 @@ using Defs = std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>
 }  // namespace clipfile
 
 struct ClipLibrary::Impl {
+    // Every top-level definition indexed, kept once built (so a name stays known whatever
+    // became of its definition, and a later file defining it again is refused in both build
+    // modes alike). A built one lets go of its file: the file's text and parsed tree live as
+    // long as one of its definitions waits.
     struct Pending {
-        std::shared_ptr<clipfile::SourceFile> src;
+        std::shared_ptr<clipfile::SourceFile> src;  // null once built
         pugi::xml_node node;
         enum State { Unbuilt, Building, Built } state = Unbuilt;
     };
     std::map<std::string, Pending, std::less<>> pending;
-    clipfile::ArtStore art;  // and the files everything is read from
+    size_t unbuilt = 0;  // how many of them wait
+    BuildMode mode = BuildMode::Eager;
+    clipfile::ArtStore art;
     // Inline definitions whose art is an element: where their placement puts them by default.
+    // Only read within the top-level build that made them; emptied after each.
     std::map<const SymbolDef*, Point> places;
 };
 
@@ -67,6 +76,13 @@ bool indexFile(const std::shared_ptr<SourceFile>& src, ClipLibrary::Impl& impl, 
                std::vector<ContentProblem>& problems);
 // Builds every definition still waiting.
 void buildAll(ClipLibrary::Impl& impl, Defs& defs, std::vector<ContentProblem>& problems);
+// Builds the definition of `name` when it waits, and whatever it places that waits too (the
+// lazy library's build on first use). Answers the definition, or null when the name is not
+// indexed or its definition cannot be built (its problems reported). Throws nothing: an
+// exception while building is reported as a problem of the definition and it stays unbuilt
+// for good.
+std::shared_ptr<const SymbolDef> buildNamed(ClipLibrary::Impl& impl, Defs& defs, std::vector<ContentProblem>& problems,
+                                            std::string_view name);
 
 }  // namespace clipfile
 

@@ -24,6 +24,8 @@ protected:
 };
 
 TEST_F(ShippedContent, LoadsCleanlyAndKeepsItsContracts) {
+    // The game's library builds on first use: built in full, it has met every problem.
+    EXPECT_TRUE(lib.buildEverything());
     EXPECT_TRUE(lib.problems().empty()) << lib.problems().front().where() << ": " << lib.problems().front().message;
     CheckReport r = checkContentFolder(ClipLibrary::contentDirectory());
     std::string all;

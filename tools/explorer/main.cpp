@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/backends/desktop/FolderFiles.h"
+#include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "game/managers/ItemManager.h"
@@ -451,6 +452,12 @@ int main(int argc, char** argv) {
     s.files = std::make_shared<eng::FolderFiles>(eng::desktopContentRoot(DH_CONTENT_DIR));
     eng::installServices(s);
     eng::setTraceSink([](std::string_view) {});
+    // The game's library builds on first use; the explorer builds it all before the first
+    // session, so that no build falls inside a state it times or a play it measures, and a
+    // content problem shows before the search starts (content-check names it).
+    if (!eng::ClipLibrary::shared().buildEverything())
+        std::fprintf(stderr, "explorer: the content has %zu problem(s); run content-check\n",
+                     eng::ClipLibrary::shared().problems().size());
     int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(maxStates, maxSeconds, fromRoute, verbose);
     std::fflush(nullptr);
     std::_Exit(rc);
