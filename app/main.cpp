@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Demo.h"
@@ -27,6 +28,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "game/Main.h"
+#include "game/scenes/LoadScene.h"
 #ifdef DH_HAVE_SDL
 #include "engine/backends/sdl/SdlAudioService.h"
 #include "engine/backends/sdl/SdlWindow.h"
@@ -256,14 +258,6 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
         std::fprintf(stderr, "doctors-house: --present takes auto, software or hardware, not %s\n", o.present.c_str());
         return 2;
     }
-    // The game names the window in the player's language as soon as it starts.
-    if (!window.open("Doctor's House", 1200, 800, how)) {
-        std::fprintf(stderr,
-                     "doctors-house: no display to open a window on.\n"
-                     "  Run headless instead, which writes screenshots:  ./run.sh --headless%s\n",
-                     o.demo ? " --demo" : "");
-        return 2;
-    }
     eng::Services s;
     auto files = contentFiles();
     s.files = files;
@@ -274,8 +268,6 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
         bool open(const std::string& url) override { return eng::SdlWindow::openUrl(url); }
     };
     s.urls = std::make_shared<Browser>();
-    window.setFit(eng::platformStageFit());
-    window.setIcon((dataDir / "doctors-house.svg").string());
     struct WindowApplication : eng::Application {
         explicit WindowApplication(eng::SdlWindow& w) : window(w) {}
         void setTitle(const std::string& title) override {
@@ -288,6 +280,24 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
     s.app = app;
     eng::installServices(s);
     eng::installPangoMeasurer();
+    // Opening the window is mostly waiting on the display server: meanwhile another thread lists
+    // the clips and builds the loader's, and hands the library over to this thread at the join.
+    std::thread prepared([demo = o.demo] {
+        eng::ClipLibrary::shared();
+        if (!demo) game::LoadScene::prepare();
+    });
+    // The game names the window in the player's language as soon as it starts.
+    bool opened = window.open("Doctor's House", 1200, 800, how);
+    prepared.join();
+    if (!opened) {
+        std::fprintf(stderr,
+                     "doctors-house: no display to open a window on.\n"
+                     "  Run headless instead, which writes screenshots:  ./run.sh --headless%s\n",
+                     o.demo ? " --demo" : "");
+        return 2;
+    }
+    window.setFit(eng::platformStageFit());
+    window.setIcon((dataDir / "doctors-house.svg").string());
 
     eng::Runtime runtime;
     eng::RuntimeScope scope(runtime);

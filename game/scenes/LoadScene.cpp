@@ -13,9 +13,13 @@
 
 namespace game {
 
-LoadScene::LoadScene() : Scene() {
-    initScene("LoadScene", eng::ClipLibrary::shared().createClip("AssetLoadScene"));
+namespace {
+constexpr const char* kClip = "AssetLoadScene";
 }
+
+LoadScene::LoadScene() : Scene() { initScene("LoadScene", eng::ClipLibrary::shared().createClip(kClip)); }
+
+void LoadScene::prepare() { eng::ClipLibrary::shared().definition(kClip); }
 
 void LoadScene::accepted() {
     GameStatus::reset();
