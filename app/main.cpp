@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,10 +282,13 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
     eng::installServices(s);
     eng::installPangoMeasurer();
     // Opening the window is mostly waiting on the display server: meanwhile another thread lists
-    // the clips and builds the loader's, and hands the library over to this thread at the join.
-    std::thread prepared([demo = o.demo] {
+    // the clips and builds the loader's, and hands the library over to this thread at the join,
+    // and draws the window's icon.
+    std::optional<eng::WindowIcon> icon;
+    std::thread prepared([demo = o.demo, &icon, iconFile = (dataDir / "doctors-house.svg").string()] {
         eng::ClipLibrary::shared();
         if (!demo) game::LoadScene::prepare();
+        icon = eng::SdlWindow::drawIcon(iconFile);
     });
     // The game names the window in the player's language as soon as it starts.
     bool opened = window.open("Doctor's House", 1200, 800, how);
@@ -297,7 +301,7 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
         return 2;
     }
     window.setFit(eng::platformStageFit());
-    window.setIcon((dataDir / "doctors-house.svg").string());
+    if (icon) window.setIcon(*icon);
 
     eng::Runtime runtime;
     eng::RuntimeScope scope(runtime);

@@ -393,14 +393,13 @@ void SdlWindow::setTitle(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
-bool SdlWindow::setIcon(const std::string& svgPath) {
-    if (!window_) return false;
+std::optional<WindowIcon> SdlWindow::drawIcon(const std::string& svgPath) {
     GError* err = nullptr;
     RsvgHandle* h = rsvg_handle_new_from_file(svgPath.c_str(), &err);
     if (!h) {
         trace("window", "no icon from ", svgPath, ": ", err ? err->message : "unreadable");
         if (err) g_error_free(err);
-        return false;
+        return std::nullopt;
     }
     cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize);
     cairo_t* cr = cairo_create(pic);
@@ -412,11 +411,13 @@ bool SdlWindow::setIcon(const std::string& svgPath) {
         trace("window", "cannot draw the icon ", svgPath, ": ", err ? err->message : "");
         if (err) g_error_free(err);
         cairo_surface_destroy(pic);
-        return false;
+        return std::nullopt;
     }
     cairo_surface_flush(pic);
     // Cairo keeps its colours premultiplied by their opacity; the window system wants them whole.
-    std::vector<uint32_t> px(size_t(kIconSize) * kIconSize);
+    WindowIcon icon;
+    icon.size = kIconSize;
+    icon.argb.resize(size_t(kIconSize) * kIconSize);
     const unsigned char* data = cairo_image_surface_get_data(pic);
     const int stride = cairo_image_surface_get_stride(pic);
     for (int y = 0; y < kIconSize; ++y)
@@ -424,16 +425,27 @@ bool SdlWindow::setIcon(const std::string& svgPath) {
             uint32_t c = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride)[x];
             uint32_t a = c >> 24;
             auto un = [a](uint32_t v) { return a ? std::min<uint32_t>(255, (v * 255 + a / 2) / a) : 0; };
-            px[size_t(y) * kIconSize + x] =
+            icon.argb[size_t(y) * kIconSize + x] =
                 (a << 24) | (un((c >> 16) & 255) << 16) | (un((c >> 8) & 255) << 8) | un(c & 255);
         }
     cairo_surface_destroy(pic);
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kIconSize, kIconSize, 32, kIconSize * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-    if (!icon) return false;
-    SDL_SetWindowIcon(window_, icon);  // SDL keeps a copy
-    SDL_FreeSurface(icon);
+    return icon;
+}
+
+bool SdlWindow::setIcon(const WindowIcon& icon) {
+    if (!window_ || icon.size <= 0 || icon.argb.size() != size_t(icon.size) * icon.size) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb.data()), icon.size, icon.size,
+                                                        32, icon.size * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    SDL_SetWindowIcon(window_, s);  // SDL keeps a copy
+    SDL_FreeSurface(s);
     return true;
+}
+
+bool SdlWindow::setIcon(const std::string& svgPath) {
+    if (!window_) return false;
+    auto icon = drawIcon(svgPath);
+    return icon && setIcon(*icon);
 }
 
 bool SdlWindow::fullscreen() const {

@@ -46,6 +46,12 @@ union SDL_Event;
 
 namespace eng {
 
+// A window icon: size x size pixels, 0xAARRGGBB, not premultiplied.
+struct WindowIcon {
+    int size = 0;
+    std::vector<uint32_t> argb;
+};
+
 enum class Presentation { Automatic, Software, Hardware };
 
 // How the stage fills a window of another shape than its own.
@@ -86,6 +92,10 @@ public:
     void setTitle(const std::string& title);
     // The window's icon, drawn from an SVG file; false (with a trace) when it cannot be read.
     bool setIcon(const std::string& svgPath);
+    // The same in two steps: drawing the picture (any thread, before or after the window
+    // opens; empty when the file cannot be drawn, traced), then giving it to the window.
+    static std::optional<WindowIcon> drawIcon(const std::string& svgPath);
+    bool setIcon(const WindowIcon& icon);
     // Full screen (at the desktop's resolution) or back to the window.
     bool fullscreen() const;
     void setFullscreen(bool on);
