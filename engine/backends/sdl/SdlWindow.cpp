@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +34,17 @@ constexpr int kIconSize = 128;
 double wallMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Gives the pages of freed heap memory back to the system. glibc's malloc keeps them, resident,
+// wherever the heap has live blocks above them: once the first picture is up, that is most of
+// what loading the content used on the way (a walk through the house peaks 2.5 MiB lower for
+// it). At later changes of screen it would give back a few hundred KiB that the next room
+// takes again at once, for a millisecond of the frame thread each time.
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -320,6 +334,8 @@ void SdlWindow::noteShown(cairo_surface_t* s) {
                 break;
             }
     }
+    // The first picture is up: what start-up freed on the way goes back.
+    if (shownSomething_) returnFreedMemory();
 }
 
 void SdlWindow::presentSoftware(bool whole) {
