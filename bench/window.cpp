@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     uint64_t seen = 0, drawsSeen = 0;
     double lastCpu = cpuMs(), lastWall = wallMs(), longestGap = 0, startWall = lastWall;
     const double interval = stage->frameIntervalMs();
-    uint64_t rasterisedInChanges = 0, drawnBefore = 0;
+    uint64_t rasterisedInChanges = 0, drawnBefore = 0, bytesInChanges = 0, bytesBefore = 0;
 
     auto tallyFor = [&](Moment m) -> Tally* {
         switch (m) {
@@ -171,7 +171,10 @@ int main(int argc, char** argv) {
                 break;
             case Moment::Change:
                 // Outro, pause and intro: until the switch is over and the intro has played.
-                if (momentFrame == 1) drawnBefore = window.cairo().artCache().rasterisedWhileDrawing();
+                if (momentFrame == 1) {
+                    drawnBefore = window.cairo().artCache().rasterisedWhileDrawing();
+                    bytesBefore = window.cairo().artCache().bytesRasterisedWhileDrawing();
+                }
                 if (momentFrame > 24 * 20) {
                     std::fprintf(stderr, "bench_window: the change to %s is still running after 20 s\n",
                                  shown ? shown->id().c_str() : "?");
@@ -179,6 +182,7 @@ int main(int argc, char** argv) {
                 }
                 if (!sm.switching() && momentFrame >= 30) {
                     rasterisedInChanges += window.cairo().artCache().rasterisedWhileDrawing() - drawnBefore;
+                    bytesInChanges += window.cairo().artCache().bytesRasterisedWhileDrawing() - bytesBefore;
                     moment = Moment::RoomRest, momentFrame = 0;
                 }
                 break;
@@ -205,8 +209,8 @@ int main(int argc, char** argv) {
     line("room at rest", roomRest);
     std::printf("screen changes    %d, longest gap between frames %.1f ms (%.2f intervals)\n", changesDone,
                 longestGap, longestGap / interval);
-    std::printf("art rasterised while drawing during the changes: %llu; raster cache %.1f MiB of %.0f\n",
-                static_cast<unsigned long long>(rasterisedInChanges),
+    std::printf("art rasterised while drawing during the changes: %llu (%.2f MiB); raster cache %.1f MiB of %.0f\n",
+                static_cast<unsigned long long>(rasterisedInChanges), bytesInChanges / 1048576.0,
                 window.cairo().artCache().bytes() / 1048576.0, window.cairo().artCache().budgetBytes() / 1048576.0);
     std::printf("peak memory       %.1f MiB\n", peakMiB());
     std::fflush(stdout);

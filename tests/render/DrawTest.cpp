@@ -330,3 +330,68 @@ TEST_F(RenderTest, LargeArtPushingInDrawsFromItsRestingRaster) {
         EXPECT_RGB_NEAR(at(std::min(c.w * 1.1, 599.0), std::min(c.h * 1.1, 399.0)), 255, 0, 0, 0);
     }
 }
+
+// The raster cache's budget: art on the screen and art prepared for the screen on its way stay;
+// room is made from what was shown longest ago, before the next screen's art is rasterised.
+TEST_F(RenderTest, TheRasterCacheKeepsTheScreenAndTheOneComingAndDropsWhatWasShownLongestAgo) {
+    auto& cache = renderer.cairo().artCache();
+    constexpr size_t kPicture = 1200 * 800 * 4;  // one full-stage raster at this output
+    cache.setBudgetBytes(kPicture * 5 / 2);
+    auto screen = [](const std::string& name, const char* fill) {
+        auto a = std::make_shared<ArtSource>();
+        a->key = "test/screen-" + name + ".svg";
+        a->svg = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="400">)") +
+                 "<rect width=\"600\" height=\"400\" fill=\"" + fill + "\"/></svg>";
+        a->width = 600, a->height = 400;
+        auto s = std::make_shared<Sprite>();
+        s->addChild(std::make_shared<ArtObject>(a));
+        return std::make_pair(std::shared_ptr<Sprite>(s), a->key);
+    };
+    auto [a, aKey] = screen("a", "#ff0000");
+    auto [b, bKey] = screen("b", "#00ff00");
+    auto [c, cKey] = screen("c", "#0000ff");
+    auto [d, dKey] = screen("d", "#ffff00");
+    auto show = [&](const std::shared_ptr<Sprite>& next) {
+        stage->removeChildren();
+        stage->addChild(next);
+        frame();
+    };
+    auto prepare = [&](const std::shared_ptr<Sprite>& next) {
+        stage->prepareToShow(*next);
+        cache.finishPrepared();
+    };
+    show(a);
+    prepare(b);
+    show(b);
+    EXPECT_TRUE(cache.holds(aKey)) << "the screen just left";
+    bool drawn = true;
+    EXPECT_TRUE(cache.holds(bKey, &drawn));
+    EXPECT_FALSE(drawn) << "prepared ahead, not rasterised by the frame that showed it";
+
+    prepare(c);  // a third picture does not fit: the oldest goes before it is made
+    EXPECT_FALSE(cache.holds(aKey));
+    EXPECT_TRUE(cache.holds(bKey));
+    EXPECT_TRUE(cache.holds(cKey));
+    EXPECT_LE(cache.bytes(), cache.budgetBytes());
+
+    // With room for less than two pictures, the one on the screen and the one prepared both stay,
+    // through frames at rest, until the prepared one has been shown; what the previous
+    // preparation made and never showed goes first.
+    cache.setBudgetBytes(kPicture * 3 / 2);
+    prepare(d);
+    EXPECT_FALSE(cache.holds(cKey));
+    for (int i = 0; i < 3; ++i) {
+        stage->markDirty();
+        frame();
+    }
+    EXPECT_TRUE(cache.holds(bKey));
+    EXPECT_TRUE(cache.holds(dKey));
+    uint64_t drawnBefore = cache.rasterisedWhileDrawing();
+    show(d);
+    EXPECT_EQ(cache.rasterisedWhileDrawing(), drawnBefore);
+    EXPECT_RGB_NEAR(at(300, 200), 255, 255, 0, 0);
+    stage->markDirty();
+    frame();
+    EXPECT_FALSE(cache.holds(bKey)) << "once off the screen, over the budget";
+    EXPECT_TRUE(cache.holds(dKey));
+}

@@ -1,8 +1,9 @@
-// The SDL window on SDL's dummy video driver: input mapped onto the stage (and the bars around
-// it), the defaults of Back and of the close button, the game answering both with its exit
-// question, the full-screen keys and Tab.
+// The SDL window on SDL's dummy video driver: what its surface shows (the stage's picture and
+// the bars), input mapped onto the stage (and the bars around it), the defaults of Back and of
+// the close button, the game answering both with its exit question, the full-screen keys and Tab.
 #ifdef DH_HAVE_SDL
 #include <SDL.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/cairo/CairoRenderer.h"
 #include "engine/backends/headless/HeadlessDriver.h"
 #include "engine/backends/sdl/SdlWindow.h"
 #include "engine/content/ClipLibrary.h"
+#include "engine/display/Art.h"
 #include "engine/services/Services.h"
 #include "game/ConfirmPanel.h"
 #include "game/Main.h"
@@ -93,6 +96,147 @@ TEST_F(WindowFixture, BackEndsTheLoopUnlessAListenerKeepsIt) {
     }
     key();
     EXPECT_TRUE(window.quitRequested());
+}
+
+// How far what the window's surface shows departs from the stage drawn on its own at the
+// window's view, and from the bars around it: the pixels that differ, and the first of them.
+struct Shown {
+    long stageOff = 0, barsOff = 0;
+    std::string first;
+};
+Shown compareWithReference(SdlWindow& window, Stage& stage) {
+    Shown out;
+    SDL_Surface* s = SDL_GetWindowSurface(window.sdlWindow());
+    const StageView v = window.view();
+    if (!s || v.w <= 0) {
+        out.first = "no surface";
+        out.stageOff = 1;
+        return out;
+    }
+    cairo_surface_t* ref = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, v.w, v.h);
+    CairoRenderer reference(1, 1);
+    reference.renderTo(ref, stage);
+    const unsigned char* refData = cairo_image_surface_get_data(ref);
+    const int refStride = cairo_image_surface_get_stride(ref);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 px = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
+            Uint8 r, g, b;
+            SDL_GetRGB(px, s->format, &r, &g, &b);
+            uint32_t shown = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b, want = 0x0d0f14;  // the bars
+            bool onStage = x >= v.x && y >= v.y && x < v.x + v.w && y < v.y + v.h;
+            if (onStage)
+                want = reinterpret_cast<const uint32_t*>(refData + (y - v.y) * refStride)[x - v.x] & 0xFFFFFF;
+            if (shown == want) continue;
+            ++(onStage ? out.stageOff : out.barsOff);
+            if (out.first.empty()) out.first = std::to_string(x) + "," + std::to_string(y);
+        }
+    cairo_surface_destroy(ref);
+    return out;
+}
+
+// The software window shows the stage's picture exactly, at its place between the bars, when
+// cairo draws straight into the window's surface and when it draws into a picture of its own
+// that SDL converts: after the first frame, a frame where one object moved, a resize (a new
+// surface), a change of fit and an expose; a screenshot is that picture too.
+TEST_F(WindowFixture, TheWindowShowsTheStagesPictureThroughChangesResizesAndExposes) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    Stage& stage = d.stage();
+    auto backdrop = std::make_shared<Sprite>();
+    backdrop->graphics().fillRect(0, 0, 600, 400, 0x40506a);
+    stage.addChild(backdrop);
+    auto art = std::make_shared<ArtSource>();
+    art->key = "test/window-disc.svg";
+    art->svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="90">
+                  <ellipse cx="60" cy="45" rx="55" ry="40" fill="#e0a030" fill-opacity="0.8"/></svg>)";
+    art->width = 120, art->height = 90;
+    auto disc = std::make_shared<ArtObject>(art);
+    disc->setPosition(233.3, 151.7);
+    disc->setRotation(17);
+    stage.addChild(disc);
+    auto pair = std::make_shared<Sprite>();  // overlapping children at half opacity: a group
+    pair->graphics().fillCircle(80, 300, 45, 0xff3030);
+    auto second = std::make_shared<Shape>();
+    second->graphics().fillCircle(130, 300, 45, 0x30ff30);
+    pair->addChild(second);
+    pair->setAlpha(0.5);
+    stage.addChild(pair);
+    auto mover = std::make_shared<Shape>();
+    mover->graphics().fillRect(0, 0, 33, 21, 0xffffff, 0.7);
+    mover->setPosition(400.25, 60.5);
+    stage.addChild(mover);
+
+    for (bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "drawn in place" : "drawn apart and converted");
+        window.close();
+        ASSERT_TRUE(window.open("test", 1200, 800, Presentation::Software));
+        window.setFit(StageFit::Letterbox);
+        window.setDrawInPlace(inPlace);
+        stage.setRenderer(&window);
+        auto pushed = [&] { return window.lastPushedRects(); };
+        auto step = [&](const char* what, StageView view) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(window.view(), view);
+            EXPECT_EQ(window.drawsInPlace(), inPlace);
+            Shown shown = compareWithReference(window, stage);
+            EXPECT_EQ(shown.stageOff, 0) << "first at " << shown.first;
+            EXPECT_EQ(shown.barsOff, 0) << "first at " << shown.first;
+        };
+        stage.markDirty();
+        window.pumpEvents(stage);
+        d.frame();
+        step("the first frame", {0, 0, 1200, 800});
+        EXPECT_EQ(pushed(), (std::vector<PixelRect>{{0, 0, 1200, 800}}));
+
+        mover->setPosition(150.75, 320.25);
+        d.frame();
+        step("one object moved", {0, 0, 1200, 800});
+
+        SDL_SetWindowSize(window.sdlWindow(), 1500, 800);
+        window.pumpEvents(stage);  // drawn again at once
+        step("resized", {150, 0, 1200, 800});
+        EXPECT_EQ(pushed(), (std::vector<PixelRect>{{0, 0, 1500, 800}}));
+        mover->setX(500);
+        d.frame();
+        step("resized, then one object moved", {150, 0, 1200, 800});
+        EXPECT_EQ(pushed(), (std::vector<PixelRect>{{150, 0, 1200, 800}}));
+
+        window.setFit(StageFit::Stretch);
+        window.pumpEvents(stage);
+        step("stretched", {0, 0, 1500, 800});
+
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&e);
+        uint64_t draws = stage.drawsDone();
+        window.pumpEvents(stage);
+        EXPECT_EQ(stage.drawsDone(), draws) << "an expose shows the picture again without drawing it";
+        EXPECT_EQ(pushed(), (std::vector<PixelRect>{{0, 0, 1500, 800}}));
+        step("exposed", {0, 0, 1500, 800});
+
+        std::string path = ::testing::TempDir() + "/window-shot.png";
+        ASSERT_TRUE(window.saveScreenshot(stage, path));
+        cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+        ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_image_surface_get_width(png), 1500);
+        ASSERT_EQ(cairo_image_surface_get_height(png), 800);
+        SDL_Surface* s = SDL_GetWindowSurface(window.sdlWindow());
+        long off = 0;
+        for (int y = 0; y < 800; ++y)
+            for (int x = 0; x < 1500; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x],
+                           s->format, &r, &g, &b);
+                uint32_t want = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+                off += (reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) +
+                                                          y * cairo_image_surface_get_stride(png))[x] &
+                        0xFFFFFF) != want;
+            }
+        EXPECT_EQ(off, 0) << "the screenshot is what the window shows";
+        cairo_surface_destroy(png);
+        std::remove(path.c_str());
+    }
 }
 
 struct FitCase {

@@ -8,12 +8,60 @@
 #include <functional>
 #include <vector>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define DH_RASTER_PAGES 1
+#endif
+
 #include "engine/services/Trace.h"
 
 namespace eng {
 
 namespace {
 constexpr int kMaxSide = 8192;  // no raster grows beyond this many pixels across or down
+// The budget that follows the picture: this many pictures' worth of pixels, and never less
+// than the floor.
+constexpr double kBudgetPictures = 3;
+constexpr size_t kMinBudget = size_t(1) << 20;
+// Rasters from this size on get pages of their own rather than the heap's: a dropped backdrop
+// then goes back to the system at once instead of staying in the heap, where the next one may
+// not fit in its place.
+constexpr size_t kOwnPagesFrom = size_t(256) << 10;
+
+#ifdef DH_RASTER_PAGES
+struct Pages {
+    void* at;
+    size_t bytes;
+};
+const cairo_user_data_key_t kPagesKey{};
+void unmapPages(void* p) {
+    auto* pages = static_cast<Pages*>(p);
+    munmap(pages->at, pages->bytes);
+    delete pages;
+}
+#endif
+
+// A cleared ARGB32 image for a raster.
+cairo_surface_t* newRasterSurface(int w, int h) {
+#ifdef DH_RASTER_PAGES
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    const size_t bytes = size_t(stride) * size_t(h);
+    if (stride > 0 && bytes >= kOwnPagesFrom) {
+        void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at != MAP_FAILED) {  // fresh pages are zero: a cleared picture
+            cairo_surface_t* s =
+                cairo_image_surface_create_for_data(static_cast<unsigned char*>(at), CAIRO_FORMAT_ARGB32, w, h, stride);
+            auto* pages = new Pages{at, bytes};
+            if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+                cairo_surface_set_user_data(s, &kPagesKey, pages, unmapPages) == CAIRO_STATUS_SUCCESS)
+                return s;
+            cairo_surface_destroy(s);
+            unmapPages(pages);
+        }
+    }
+#endif
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+}
 
 bool isOpaque(cairo_surface_t* s) {
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
@@ -48,6 +96,20 @@ ArtCache::~ArtCache() {
     for (auto& j : finished_)
         if (j.surface) cairo_surface_destroy(j.surface);
     clear();
+}
+
+void ArtCache::fitBudgetTo(int width, int height) {
+    if (budgetSet_ || width <= 0 || height <= 0) return;
+    budget_ = std::max(kMinBudget, size_t(kBudgetPictures * double(width) * double(height) * 4));
+}
+
+bool ArtCache::holds(const std::string& artKey, bool* madeWhileDrawing) const {
+    for (auto& [k, e] : entries_)
+        if (k.art == artKey) {
+            if (madeWhileDrawing) *madeWhileDrawing = e.madeWhileDrawing;
+            return true;
+        }
+    return false;
 }
 
 void ArtCache::clear() {
@@ -100,9 +162,14 @@ const ArtCache::Raster* ArtCache::raster(const ArtSource& art, double& sx, doubl
             broken_.insert(art.key);
             return nullptr;
         }
-        return &insert(std::move(key), s).raster;
+        Entry& e = insert(std::move(key), s);
+        e.lastDrawn = frame_;
+        e.madeWhileDrawing = true;
+        drawnBytes_ += e.bytes;
+        return &e.raster;
     }
-    it->second.lastUsed = frame_;
+    it->second.lastUsed = it->second.lastDrawn = frame_;
+    it->second.awaitingShow = false;
     return &it->second.raster;
 }
 
@@ -113,14 +180,20 @@ size_t ArtCache::prepare(const std::shared_ptr<const ArtSource>& art, double sx,
     clampScale(*art, sx, sy);
     Key key{art->key, sx, sy};
     if (auto it = entries_.find(key); it != entries_.end()) {
-        it->second.lastUsed = frame_;  // wanted again soon: not the first to go
+        it->second.lastUsed = frame_;  // wanted again soon: kept until shown
+        it->second.awaitingShow = true;
         return 0;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (underWay_.count(key)) return 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (underWay_.count(key)) return 0;
+    }
     size_t bytes = size_t(std::ceil(art->width * sx)) * size_t(std::ceil(art->height * sy)) * 4;
+    makeRoom(bytes);
+    underWayBytes_ += bytes;
+    std::lock_guard<std::mutex> lock(mutex_);
     underWay_.insert(key);
-    queued_.push_back({std::move(key), art, nullptr});
+    queued_.push_back({std::move(key), art, bytes, nullptr});
     if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
     wake_.notify_one();
     return bytes;
@@ -151,13 +224,14 @@ void ArtCache::adoptFinished() {
     }
     for (auto& j : done) {
         ++rasterisations_;
+        underWayBytes_ -= std::min(underWayBytes_, j.bytes);
         // A failure is left to the drawing, which traces it when the art is shown.
         if (!j.surface) continue;
         if (entries_.count(j.key)) {
             cairo_surface_destroy(j.surface);
             continue;
         }
-        insert(std::move(j.key), j.surface);
+        insert(std::move(j.key), j.surface).awaitingShow = true;
     }
 }
 
@@ -193,7 +267,7 @@ cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy,
     }
     int w = std::clamp(int(std::ceil(art.width * sx - 1e-6)), 1, kMaxSide);
     int hgt = std::clamp(int(std::ceil(art.height * sy - 1e-6)), 1, kMaxSide);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, hgt);
+    cairo_surface_t* s = newRasterSurface(w, hgt);
     cairo_t* cr = cairo_create(s);
     // The document is stretched to the art's box.
     cairo_scale(cr, sx, sy);
@@ -211,21 +285,28 @@ cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy,
     return s;
 }
 
+void ArtCache::beginPreparation() {
+    for (auto& [k, e] : entries_) e.awaitingShow = false;
+}
+
+void ArtCache::makeRoom(size_t incoming) {
+    if (bytes_ + underWayBytes_ + incoming <= budget_) return;
+    std::vector<std::pair<uint64_t, Key>> old;
+    for (auto& [k, e] : entries_)
+        if (evictable(e)) old.emplace_back(e.lastUsed, k);
+    std::sort(old.begin(), old.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [used, k] : old) {
+        if (bytes_ + underWayBytes_ + incoming <= budget_) break;
+        auto it = entries_.find(k);
+        bytes_ -= it->second.bytes;
+        cairo_surface_destroy(it->second.raster.surface);
+        entries_.erase(it);
+    }
+}
+
 void ArtCache::endFrame() {
     if (worker_.joinable()) adoptFinished();
-    if (bytes_ > budget_) {
-        std::vector<std::pair<uint64_t, Key>> old;
-        for (auto& [k, e] : entries_)
-            if (e.lastUsed != frame_) old.emplace_back(e.lastUsed, k);
-        std::sort(old.begin(), old.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (auto& [used, k] : old) {
-            if (bytes_ <= budget_) break;
-            auto it = entries_.find(k);
-            bytes_ -= it->second.bytes;
-            cairo_surface_destroy(it->second.raster.surface);
-            entries_.erase(it);
-        }
-    }
+    makeRoom(0);
     ++frame_;
 }
 

@@ -3,13 +3,21 @@
 // its source key, so a new object showing the same art draws from the cache.
 //
 // The cache keeps its surfaces within a byte budget, dropping the least recently used ones
-// that the frame being drawn has not used: what stays is what was shown last (the room shown,
-// the room just left, the overlay and the icons), and what was prepared for the next room.
-// Art that cannot be read is traced once and then drawn as nothing.
+// that are neither on the screen (used by the last drawing or the one under way) nor prepared
+// and still waiting to be shown: what stays is what was shown last (the room shown, the room
+// just left, the overlay and the icons), and what was prepared for the next room. Art of a
+// screen left earlier (the loader, once two rooms have followed it) goes first when room is
+// needed. Art that cannot be read is traced once and then drawn as nothing.
+//
+// The budget follows the picture's size unless set: three pictures' worth of pixels (11 MiB at
+// 1200 × 800), which holds a room, the room just left, the overlay and the icons; a walk
+// between two of the house's rooms holds about 8 MiB.
 //
 // Art can be prepared ahead (prepare): a worker thread rasterises it while frames go on, and
 // the first frame that shows it takes the finished raster (or waits for the one in progress,
-// never rasterising it a second time).
+// never rasterising it a second time). Room for it is made before it is rasterised, so the
+// cache does not outgrow its budget while a room is on its way in. Large rasters have pages of
+// their own, given back to the system as soon as they are dropped.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -57,18 +65,28 @@ public:
     size_t prepare(const std::shared_ptr<const ArtSource>& art, double scaleX, double scaleY);
     // Waits until every prepared raster is finished and taken in (for tests and tools).
     void finishPrepared();
+    // Starts the preparation of another screen: what the previous one prepared and never
+    // showed is no longer kept for it.
+    void beginPreparation();
 
     // Called after every frame: trims the cache to its budget.
     void endFrame();
     void clear();
-    void setBudgetBytes(size_t b) { budget_ = b; }
+    // A budget of its own, kept whatever the picture's size.
+    void setBudgetBytes(size_t b) { budget_ = b, budgetSet_ = true; }
+    // The budget for pictures of width × height pixels, unless one was set.
+    void fitBudgetTo(int width, int height);
     size_t bytes() const { return bytes_; }
     size_t entries() const { return entries_.size(); }
     size_t budgetBytes() const { return budget_; }
+    // Whether a raster of the art (at any scale) is held, and whether the one held was made
+    // while drawing rather than prepared ahead.
+    bool holds(const std::string& artKey, bool* madeWhileDrawing = nullptr) const;
     // How many rasterisations have been made since the cache was created, and how many of
-    // them were made while drawing (not prepared ahead).
+    // them (and how many bytes) were made while drawing (not prepared ahead).
     uint64_t rasterisations() const { return rasterisations_; }
     uint64_t rasterisedWhileDrawing() const { return drawnRasterisations_; }
+    uint64_t bytesRasterisedWhileDrawing() const { return drawnBytes_; }
 
 private:
     struct Key {
@@ -82,16 +100,25 @@ private:
     struct Entry {
         Raster raster;
         size_t bytes = 0;
-        uint64_t lastUsed = 0;
+        uint64_t lastUsed = 0;   // drawn or prepared: the order in which entries go
+        uint64_t lastDrawn = 0;  // 0 when never drawn
+        bool madeWhileDrawing = false;
+        bool awaitingShow = false;  // prepared for the screen on its way, not drawn since
     };
     struct Job {
         Key key;
         std::shared_ptr<const ArtSource> art;
+        size_t bytes = 0;                    // expected
         cairo_surface_t* surface = nullptr;  // the result; null when it failed
     };
     // Thread-safe: touches nothing of the cache.
     static cairo_surface_t* rasterise(const ArtSource& art, double sx, double sy, std::string* why);
     Entry& insert(Key key, cairo_surface_t* s);
+    // Drops the least recently used entries that may go until the cache, with what is under
+    // way and `incoming` more bytes, fits its budget.
+    void makeRoom(size_t incoming);
+    // Neither on the screen (drawn by the last drawing or the one under way) nor waiting to be.
+    bool evictable(const Entry& e) const { return !e.awaitingShow && e.lastDrawn + 1 < frame_; }
     void adoptFinished();
     void waitFor(const Key& key);
     void work();
@@ -109,7 +136,10 @@ private:
     uint64_t drawnRasterisations_ = 0;
     std::unordered_set<std::string> broken_;  // art keys that failed, traced once
     size_t bytes_ = 0;
-    size_t budget_ = size_t(16) << 20;
+    size_t underWayBytes_ = 0;  // expected bytes of the prepared rasters not yet taken in
+    size_t budget_ = size_t(11) << 20;
+    bool budgetSet_ = false;
+    uint64_t drawnBytes_ = 0;
     uint64_t frame_ = 1;
     uint64_t rasterisations_ = 0;
 };

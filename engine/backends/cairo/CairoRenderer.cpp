@@ -139,6 +139,7 @@ void CairoRenderer::renderTo(cairo_surface_t* target, Stage& stage) {
     if (w <= 0 || h <= 0 || stage.stageWidth() <= 0 || stage.stageHeight() <= 0) return;
     cairo_t* cr = cairo_create(target);
     targetW_ = w, targetH_ = h;
+    art_.fitBudgetTo(w, h);
     cleared_ = false;
     drawTree(cr, stage, {w / stage.stageWidth(), 0, 0, h / stage.stageHeight(), 0, 0});
     clearIfPending(cr);
@@ -419,11 +420,12 @@ void CairoRenderer::prepare(const DisplayObject& tree) {
     // The mapping of the last drawing, or the stage stretched to the output before any.
     Matrix device = renders_ > 0 ? deviceFromStage_ : Matrix{width_ / 600.0, 0, 0, height_ / 400.0, 0, 0};
     size_t bytes = 0;
+    art_.beginPreparation();
     prepareNode(tree, device, bytes);
 }
 
 void CairoRenderer::prepareNode(const DisplayObject& o, const Matrix& parentToDevice, size_t& bytes) {
-    if (o.isMask() || bytes > art_.budgetBytes() / 2) return;
+    if (o.isMask() || bytes > art_.budgetBytes() / 3 * 2) return;
     Matrix m = parentToDevice * o.localMatrix();
     if (!m.invertible()) return;
     switch (o.kind()) {

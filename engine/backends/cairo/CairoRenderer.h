@@ -41,8 +41,8 @@ public:
 
     // Starts rasterising, in the background, the art of a tree that is about to be shown, at
     // the scales it will be drawn at as it stands (its parent taken to be unscaled on the
-    // stage), within half the raster cache's budget. Hidden parts count: they are what an
-    // intro fades in.
+    // stage), within two thirds of the raster cache's budget (two pictures' worth: a room
+    // with all its props). Hidden parts count: they are what an intro fades in.
     void prepare(const DisplayObject& tree) override;
 
     void setOutputSize(int width, int height);

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +34,17 @@ constexpr int kIconSize = 128;
 double wallMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Gives the pages of freed heap memory back to the system. glibc's malloc keeps them, resident,
+// wherever the heap has live blocks above them: once the first picture is up, that is most of
+// what loading the content used on the way (a walk through the house peaks 2.5 MiB lower for
+// it). At later changes of screen it would give back a few hundred KiB that the next room
+// takes again at once, for a millisecond of the frame thread each time.
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -154,12 +168,13 @@ void SdlWindow::close() {
     if (auto s = std::dynamic_pointer_cast<Stage>(lastStage_.lock()))
         if (s->renderer() == this) s->setRenderer(nullptr);
     lastStage_.reset();
+    releaseDirect();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);  // its surface goes with it
     if (cursor_) SDL_FreeCursor(cursor_);
     cursor_ = nullptr;
-    texture_ = nullptr, renderer_ = nullptr, window_ = nullptr, surface_ = nullptr;
+    texture_ = nullptr, renderer_ = nullptr, window_ = nullptr, surface_ = nullptr, surfacePixels_ = nullptr;
     texW_ = texH_ = outW_ = outH_ = 0;
     view_ = {};
     pressedOnStage_ = false;
@@ -178,13 +193,47 @@ bool SdlWindow::ensureTarget() {
         return false;
     }
     StageView v = fitStage(s->w, s->h, stageW_, stageH_, fit_);
-    if (s != surface_ || s->w != outW_ || s->h != outH_ || !(v == view_)) {
+    if (s != surface_ || s->pixels != surfacePixels_ || s->w != outW_ || s->h != outH_ || !(v == view_)) {
+        releaseDirect();
         surface_ = s;
+        surfacePixels_ = s->pixels;
         fitOutput(s->w, s->h);
         surfaceFresh_ = true;
         drawn_ = false;
+        makeDirect();
     }
     return true;
+}
+
+void SdlWindow::makeDirect() {
+    // Where the surface's pixels are laid out as cairo's, cairo draws into them in place; its
+    // own picture is then not needed (and let go).
+    if (!inPlaceAllowed_ || !surface_ || !surface_->pixels || !sameAsCairo(surface_->format->format) ||
+        surface_->format->BytesPerPixel != 4 || texW_ <= 0 || texH_ <= 0 || surface_->pitch % 4 != 0 ||
+        surface_->pitch < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, texW_))
+        return;
+    auto* at = static_cast<unsigned char*>(surface_->pixels) + size_t(view_.y) * surface_->pitch + size_t(view_.x) * 4;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(at, CAIRO_FORMAT_ARGB32, texW_, texH_, surface_->pitch);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        trace("window", "cairo cannot draw into the window's surface (",
+              cairo_status_to_string(cairo_surface_status(s)), "); drawing into a picture of its own");
+        cairo_surface_destroy(s);
+        return;
+    }
+    direct_ = s;
+    cairo_.setOutputSize(1, 1);
+}
+
+void SdlWindow::setDrawInPlace(bool allowed) {
+    if (allowed == inPlaceAllowed_) return;
+    inPlaceAllowed_ = allowed;
+    releaseDirect();
+    surface_ = nullptr;  // taken up again, as new, by the next drawing
+}
+
+void SdlWindow::releaseDirect() {
+    if (direct_) cairo_surface_destroy(direct_);
+    direct_ = nullptr;
 }
 
 void SdlWindow::fitOutput(int outW, int outH) {
@@ -225,12 +274,20 @@ void SdlWindow::render(Stage& stage) {
     if (!window_ || !ensureTarget()) return;
     lastStage_ = stage.weak_from_this();
     if (presentation_ == Presentation::Software) {
-        // Cairo draws into a picture of its own, which is then set beside what the window
-        // shows: only what differs is copied and pushed.
-        cairo_.setOutputSize(texW_, texH_);
-        cairo_.render(stage);
-        noteShown(cairo_.surface());
         bool whole = surfaceFresh_;
+        if (whole) fillBars();  // a fresh surface gets its bars first
+        if (direct_) {
+            // Cairo draws straight into the window's surface, at the stage's place in it.
+            if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+            cairo_.renderTo(direct_, stage);
+            if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+            noteShown(direct_);
+        } else {
+            // Another layout of pixels: cairo draws into a picture of its own, converted by SDL.
+            cairo_.setOutputSize(texW_, texH_);
+            cairo_.render(stage);
+            noteShown(cairo_.surface());
+        }
         surfaceFresh_ = false;
         drawn_ = true;
         presentSoftware(whole);
@@ -277,32 +334,16 @@ void SdlWindow::noteShown(cairo_surface_t* s) {
                 break;
             }
     }
+    // The first picture is up: what start-up freed on the way goes back.
+    if (shownSomething_) returnFreedMemory();
 }
 
 void SdlWindow::presentSoftware(bool whole) {
     if (!surface_ || !drawn_) return;
-    cairo_surface_t* pic = cairo_.surface();
-    cairo_surface_flush(pic);
-    const uint8_t* src = cairo_image_surface_get_data(pic);
-    const int stride = cairo_image_surface_get_stride(pic);
-    // A fresh surface gets its bars first; the picture then goes at the stage's place.
-    if (whole) fillBars();
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    uint8_t* dst = static_cast<uint8_t*>(surface_->pixels) + size_t(view_.y) * surface_->pitch + size_t(view_.x) * 4;
-    if (sameAsCairo(surface_->format->format)) {
-        if (whole) {
-            for (int y = 0; y < texH_; ++y)
-                std::memcpy(dst + size_t(y) * surface_->pitch, src + size_t(y) * stride, size_t(texW_) * 4);
-            pushedPixels_ = long(outW_) * outH_;
-        } else {
-            pushedPixels_ = copyChangedPixels(src, stride, dst, surface_->pitch, texW_, texH_, rects_);
-            for (PixelRect& r : rects_) r.x += view_.x, r.y += view_.y;
-        }
-        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    } else {
-        // Another layout of pixels: SDL converts the whole picture.
-        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(src), texW_, texH_, 32, stride,
+    if (!direct_) {
+        cairo_surface_t* pic = cairo_.surface();
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(pic), texW_, texH_, 32,
+                                                               cairo_image_surface_get_stride(pic),
                                                                SDL_PIXELFORMAT_ARGB8888);
         if (from) {
             SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
@@ -310,11 +351,13 @@ void SdlWindow::presentSoftware(bool whole) {
             SDL_BlitSurface(from, nullptr, surface_, &at);
             SDL_FreeSurface(from);
         }
-        whole = true;
-        pushedPixels_ = long(outW_) * outH_;
     }
+    // The renderer draws the whole stage every time: the stage's rectangle is pushed, or the
+    // whole surface when its bars are new too.
     if (whole) rects_.assign(1, PixelRect{0, 0, outW_, outH_});
-    if (rects_.empty()) return;
+    else rects_.assign(1, PixelRect{view_.x, view_.y, view_.w, view_.h});
+    pushedPixels_ = 0;
+    for (const PixelRect& r : rects_) pushedPixels_ += long(r.w) * r.h;
     static_assert(sizeof(PixelRect) == sizeof(SDL_Rect), "the rectangles are handed to SDL as they are");
     SDL_UpdateWindowSurfaceRects(window_, reinterpret_cast<const SDL_Rect*>(rects_.data()), int(rects_.size()));
 }
@@ -333,8 +376,11 @@ void SdlWindow::fillBars() {
 
 void SdlWindow::present() {
     if (presentation_ == Presentation::Software) {
-        // The window was exposed: its whole surface is shown again.
-        if (surface_ && drawn_) SDL_UpdateWindowSurface(window_);
+        // The window was exposed: its whole surface is shown again, as it stands.
+        if (!surface_ || !drawn_) return;
+        rects_.assign(1, PixelRect{0, 0, outW_, outH_});
+        pushedPixels_ = long(outW_) * outH_;
+        SDL_UpdateWindowSurface(window_);
         return;
     }
     if (!renderer_ || !texture_ || !drawn_) return;
@@ -653,9 +699,13 @@ void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing) {
 }
 
 bool SdlWindow::saveScreenshot(Stage& stage, const std::string& path) {
-    cairo_.setOutputSize(texW_ > 0 ? texW_ : 1200, texH_ > 0 ? texH_ : 800);
-    cairo_.render(stage);
-    return writePng(cairo_.surface(), path);
+    // A picture of its own, let go once written: the window keeps no second picture for it.
+    cairo_surface_t* pic =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, texW_ > 0 ? texW_ : 1200, texH_ > 0 ? texH_ : 800);
+    cairo_.renderTo(pic, stage);
+    bool ok = writePng(pic, path);
+    cairo_surface_destroy(pic);
+    return ok;
 }
 
 bool SdlWindow::openUrl(const std::string& url) {

@@ -3,9 +3,11 @@
 // window (see StageFit); pointer input is mapped back through the exact inverse of that fit.
 //
 // Presenting the picture, chosen when the window opens:
-//   - software: the picture goes into the window's own surface, without GL. Only the pixels
-//     that changed since the last frame are copied there, and only the rectangles holding them
-//     are pushed to the display.
+//   - software: the picture goes into the window's own surface, without GL. Where that
+//     surface's pixels are laid out as cairo's (the usual case), cairo draws straight into it
+//     and there is no other picture; elsewhere cairo draws into a picture of its own that SDL
+//     converts. What was drawn (the stage's rectangle; the bars too when the surface is new) is
+//     pushed to the display.
 //   - hardware: the picture goes into a streaming texture shown by SDL's accelerated renderer.
 //   - automatic: hardware where the machine has a GPU render device, else software. Where the
 //     window system gives no surface of its own, software falls back on SDL's renderer.
@@ -34,7 +36,6 @@
 #include <vector>
 
 #include "engine/backends/cairo/CairoRenderer.h"
-#include "engine/backends/sdl/FrameDiff.h"
 #include "engine/display/Stage.h"
 
 struct SDL_Window;
@@ -53,6 +54,12 @@ struct WindowIcon {
 };
 
 enum class Presentation { Automatic, Software, Hardware };
+
+// A rectangle of the window's output, in pixels (laid out as SDL_Rect).
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect&) const = default;
+};
 
 // How the stage fills a window of another shape than its own.
 enum class StageFit {
@@ -109,6 +116,13 @@ public:
     void prepare(const DisplayObject& tree) override { cairo_.prepare(tree); }
     // Whether a picture with something other than the background colour has been presented.
     bool shownSomething() const { return shownSomething_; }
+    // Whether cairo draws straight into the window's surface (software).
+    bool drawsInPlace() const { return direct_ != nullptr; }
+    // Allows drawing in place where the surface permits it (the default), or always draws into
+    // a picture of cairo's own that SDL converts, as on surfaces of another pixel layout.
+    void setDrawInPlace(bool allowed);
+    // SDL's window, for tools and tests that look at what it shows; null when closed.
+    SDL_Window* sdlWindow() const { return window_; }
     // Pixels and rectangles pushed to the display by the last presentation (software).
     long lastPushedPixels() const { return pushedPixels_; }
     const std::vector<PixelRect>& lastPushedRects() const { return rects_; }
@@ -152,11 +166,17 @@ private:
     bool ensureTexture();
     void present();
     void presentSoftware(bool whole);
+    void makeDirect();
+    void releaseDirect();
     void noteShown(cairo_surface_t* picture);
 
     Presentation presentation_ = Presentation::Software;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's own surface (software)
+    void* surfacePixels_ = nullptr;   // its pixels when it was last looked at
+    // Cairo's view of the stage's rectangle in that surface, when its pixels are cairo's kind.
+    cairo_surface_t* direct_ = nullptr;
+    bool inPlaceAllowed_ = true;
     bool surfaceFresh_ = false;       // its pixels are not yet the picture
     std::vector<PixelRect> rects_;
     long pushedPixels_ = 0;

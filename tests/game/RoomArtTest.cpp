@@ -1,0 +1,62 @@
+// The rooms' art in a window-sized picture while the player walks: each room's backdrop is made
+// ahead, off the frame, while the room before it plays its outro; the raster cache keeps the
+// room shown, the room just left and the item bar, and lets the loader's picture go once two
+// rooms have followed it.
+#include <gtest/gtest.h>
+
+#include "HouseHarness.h"
+#include "engine/backends/headless/HeadlessRenderer.h"
+
+namespace {
+
+struct Drawn {
+    eng::Stage& stage;
+    eng::HeadlessRenderer renderer{1200, 800};  // the window's picture
+    explicit Drawn(eng::Stage& s) : stage(s) {
+        stage.setRenderer(&renderer);
+        stage.markDirty();
+    }
+    ~Drawn() { stage.setRenderer(nullptr); }
+    eng::ArtCache& cache() { return renderer.cairo().artCache(); }
+    // Held, and made ahead rather than by a frame that showed it.
+    bool madeAhead(const std::string& art) {
+        bool whileDrawing = true;
+        return cache().holds(art, &whileDrawing) && !whileDrawing;
+    }
+};
+
+constexpr const char* kLoader = "loader/house-dusk.svg";
+constexpr const char* kYard = "house12/room.svg#backdrop";
+constexpr const char* kPorch = "house11/room.svg#backdrop";
+
+TEST(RoomArt, TheCacheKeepsTheRoomShownAndTheRoomJustLeftAndLetsTheLoaderGo) {
+    house::House h;
+    Drawn drawn(h.driver.stage());
+    h.driver.frame();
+    ASSERT_TRUE(drawn.cache().holds(kLoader)) << "the loader is on the screen";
+
+    ASSERT_TRUE(h.enter("House12", "1"));
+    EXPECT_TRUE(drawn.madeAhead(kYard));
+    EXPECT_TRUE(drawn.cache().holds(kLoader)) << "the screen just left";
+
+    // Out through the yard's exit, by a tap: the porch comes in, made ahead; the loader goes.
+    ASSERT_TRUE(h.tap("btn01"));
+    EXPECT_EQ(h.current(), "House11");
+    h.driver.runUntilIdle();
+    EXPECT_TRUE(drawn.madeAhead(kPorch));
+    EXPECT_TRUE(drawn.madeAhead(kYard)) << "the room just left";
+    EXPECT_FALSE(drawn.cache().holds(kLoader));
+    EXPECT_TRUE(drawn.cache().holds("ui/item-bag.svg")) << "the item bar";
+
+    // And back: the yard comes in from the raster it kept, the porch stays.
+    uint64_t rasters = drawn.cache().rasterisations();
+    ASSERT_TRUE(h.tap("btn02"));
+    EXPECT_EQ(h.current(), "House12");
+    h.driver.runUntilIdle();
+    EXPECT_TRUE(drawn.madeAhead(kYard));
+    EXPECT_TRUE(drawn.madeAhead(kPorch));
+    EXPECT_EQ(drawn.cache().rasterisations(), rasters) << "nothing of either room is made again";
+    EXPECT_LE(drawn.cache().bytes(), drawn.cache().budgetBytes());
+}
+
+}  // namespace
