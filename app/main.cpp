@@ -284,6 +284,13 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
     // Opening the window is mostly waiting on the display server: meanwhile another thread lists
     // the clips and builds the loader's, and hands the library over to this thread at the join,
     // and draws the window's icon.
+    // The game reads no typed text, so the X input method SDL opens with the window need not
+    // parse the locale's compose table (some 4 ms of every start). The setting is made before
+    // any thread starts and put back once the window is open, so that a program the game
+    // starts later (the browser) has the player's own.
+    const char* composeWas = std::getenv("XCOMPOSEFILE");
+    std::optional<std::string> compose = composeWas ? std::optional<std::string>(composeWas) : std::nullopt;
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     std::optional<eng::WindowIcon> icon;
     std::thread prepared([demo = o.demo, &icon, iconFile = (dataDir / "doctors-house.svg").string()] {
         eng::ClipLibrary::shared();
@@ -293,6 +300,8 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
     // The game names the window in the player's language as soon as it starts.
     bool opened = window.open("Doctor's House", 1200, 800, how);
     prepared.join();
+    if (compose) setenv("XCOMPOSEFILE", compose->c_str(), 1);
+    else unsetenv("XCOMPOSEFILE");
     if (!opened) {
         std::fprintf(stderr,
                      "doctors-house: no display to open a window on.\n"
