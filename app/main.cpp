@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,7 +65,8 @@ void usage() {
         "  --out DIR         where headless screenshots go (default: out)\n"
         "  --data DIR        where saved games are kept (default: the user's data folder;\n"
         "                    headless runs keep them in memory unless this is given)\n"
-        "  --frames N        quit after N frames (for timings); headless without a script,\n"
+        "  --frames N        quit after N frames or N frame times, whichever comes first (for\n"
+        "                    timings; a screen at rest runs no frames); headless without a script,\n"
         "                    run N frames (instead of until the screen rests) before the screenshot\n"
         "  --until-visible   quit as soon as the first picture that shows something is on the\n"
         "                    screen (for timing the start-up)\n"
@@ -163,12 +165,15 @@ std::shared_ptr<eng::FolderFiles> contentFiles() {
     return std::make_shared<eng::FolderFiles>(eng::desktopContentRoot(DH_CONTENT_DIR));
 }
 
-// Network polling and the audio backend's own work, at the start of every frame.
+// Network polling and the audio backend's own work, at the start of every frame; while neither
+// has work (no request in flight, no sound ended) they let a resting stage rest.
 void pollServices(eng::Stage& stage) {
-    stage.addFrameSource([] {
-        eng::services().http->poll();
-        eng::services().audio->update();
-    });
+    stage.addFrameSource(
+        [] {
+            eng::services().http->poll();
+            eng::services().audio->update();
+        },
+        [] { return eng::services().http->needsPolling() || eng::services().audio->needsUpdate(); });
 }
 
 // Where the game's files are: an installed program takes the content folder installed beside
@@ -326,7 +331,9 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
     }
     if (o.play) {
         // The player waits until the screen has rested a moment, then moves the pointer to
-        // the object's centre and clicks there, with the window's own mouse events.
+        // the object's centre and clicks there, with the window's own mouse events. A screen
+        // at rest runs no frames, so waiting is by the clock: the loop asks again every tenth
+        // of a second, and "frames" are frame times, run or left out.
         struct WindowHand : play::Hand {
             WindowHand(eng::SdlWindow& w, eng::Stage& s, eng::Application& a) : window(w), st(s), app(a) {}
             eng::Stage& stage() override { return st; }
@@ -334,17 +341,32 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
                 double restSince = -1;
                 auto now = [] { return SDL_GetTicks() / 1000.0; };
                 double limit = now() + 240;
-                window.run(st, [&] {
-                    if (app.quitRequested() || now() > limit) return false;
-                    if (!play::atRest(st)) return restSince = -1, true;  // quiet for 0.6 s
-                    if (restSince < 0) restSince = now();
-                    return now() - restSince < 0.6;
-                });
+                window.run(
+                    st,
+                    [&] {
+                        if (app.quitRequested() || now() > limit) return false;
+                        // quiet for 0.6 s; a stage that rests runs no frame that could say so
+                        bool quiet = play::atRest(st) || st.frameNeed().kind == eng::Stage::FrameNeed::Kind::Rest;
+                        if (!quiet) return restSince = -1, true;
+                        if (restSince < 0) restSince = now();
+                        return now() - restSince < 0.6;
+                    },
+                    100);
                 return !app.quitRequested() && now() <= limit;
             }
+            // n frames, or the time of n frames when the stage rests before they have run.
             void frames(int n) override {
                 uint64_t until = st.framesRun() + uint64_t(n);
-                window.run(st, [&] { return !app.quitRequested() && st.framesRun() < until; });
+                double interval = st.frameIntervalMs();
+                uint32_t end = SDL_GetTicks() + uint32_t(std::ceil(n * interval));
+                window.run(
+                    st,
+                    [&] {
+                        if (app.quitRequested() || st.framesRun() >= until) return false;
+                        return st.frameNeed().kind == eng::Stage::FrameNeed::Kind::EveryFrame ||
+                               SDL_TICKS_PASSED(SDL_GetTicks(), end) == 0;
+                    },
+                    interval);
             }
             bool reachable(eng::DisplayObject* o, eng::Point& at) override { return play::reachablePoint(st, o, at); }
             void push(Uint32 type, eng::Point sp, bool thenWait = true) {
@@ -390,10 +412,16 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
         else if (ok) std::cout << "playthrough: the walkthrough screen reached; the window stays open\n";
         std::cout.flush();
     }
-    window.run(*stage, [&] {
-        return !app->quitRequested() && (o.frames < 0 || stage->framesRun() < uint64_t(o.frames)) &&
-               !(o.untilVisible && window.shownSomething() && window.cairo().artCache().entries() > 0);
-    });
+    // --frames: N frames, or N frame times of which those at rest were left out.
+    const uint32_t framesEnd = o.frames < 0 ? 0 : SDL_GetTicks() + uint32_t(std::ceil(o.frames * stage->frameIntervalMs()));
+    window.run(
+        *stage,
+        [&] {
+            return !app->quitRequested() &&
+                   (o.frames < 0 || (stage->framesRun() < uint64_t(o.frames) && !SDL_TICKS_PASSED(SDL_GetTicks(), framesEnd))) &&
+                   !(o.untilVisible && window.shownSomething() && window.cairo().artCache().entries() > 0);
+        },
+        o.frames < 0 ? 0 : stage->frameIntervalMs());
     if (o.untilVisible)
         std::printf("first visible picture: frame %llu (%s presentation)\n",
                     static_cast<unsigned long long>(stage->framesRun()),

@@ -1,9 +1,14 @@
 // The game in a real window, measured as a player meets it: the loader's intro, the loader at
-// rest, then ten screen changes between the rooms that exist, each followed by a second at
-// rest. Whole-process figures: processor time of every thread (getrusage), the longest gap
-// between two frames, the peak resident memory.
+// rest, then ten screen changes between the rooms that exist, each followed by a rest. After
+// the intro and after each change the screen first settles (the music's fade to the room's
+// level steps every frame for a while), then rests for a second. Whole-process figures:
+// processor time of every thread (getrusage) per frame interval of wall time (a screen at rest
+// runs no frames: the frames that did run are counted beside it), the longest gap between two
+// frames of a moving moment (where the first needed the second: a wait for a timer is no gap),
+// the peak resident memory. A rest ends with a wake from another thread at its end, as a
+// sound that ends wakes the loop.
 //
-//   bench_window [--present auto|software|hardware] [--changes N]
+//   bench_window [--present auto|software|hardware] [--changes N] [--rest-ms MS]
 //
 // Run it on a display (bench/window-vs-yardstick.sh runs it under Xvfb beside the yardstick).
 #include <malloc.h>
@@ -16,12 +21,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/backends/desktop/CurlHttpService.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
 #include "engine/services/Store.h"
+#include "engine/time/Runtime.h"
 #include "game/Main.h"
 #include "game/managers/SceneManager.h"
 #include "game/scenes/PlayableScene.h"
@@ -58,11 +65,12 @@ public:
     std::string qualifiedName() const override { return "scenes.house::" + id(); }
 };
 
-// CPU and frames of one kind of moment.
+// CPU, wall time and frames of one kind of moment.
 struct Tally {
-    double cpu = 0;
+    double cpu = 0, wall = 0;
     long frames = 0, draws = 0;
-    double perFrame() const { return frames ? cpu / frames : 0; }
+    double intervals(double interval) const { return wall / interval; }
+    double perInterval(double interval) const { return wall > 0 ? cpu / intervals(interval) : 0; }
 };
 
 }  // namespace
@@ -78,9 +86,11 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 1);
     std::string present = "software";
     int changes = 10;
+    double restMs = 1000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--present")) present = argv[i + 1];
         else if (!std::strcmp(argv[i], "--changes")) changes = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--rest-ms")) restMs = std::clamp(std::atof(argv[i + 1]), 100.0, 600000.0);
     }
     eng::Presentation how;
     if (!eng::parsePresentation(present, how)) return 2;
@@ -101,33 +111,58 @@ int main(int argc, char** argv) {
     eng::RuntimeScope scope(runtime);
     auto stage = std::make_shared<eng::Stage>(600, 400);
     stage->setRenderer(&window);
-    stage->addFrameSource([] {
-        eng::services().http->poll();
-        eng::services().audio->update();
-    });
+    stage->addFrameSource(
+        [] {
+            eng::services().http->poll();
+            eng::services().audio->update();
+        },
+        [] { return eng::services().http->needsPolling() || eng::services().audio->needsUpdate(); });
     auto root = std::make_shared<game::Main>();
     stage->addChild(root);
 
-    // The script, by frames: the loader's intro, the loader at rest, then the changes.
-    enum class Moment { Intro, LoaderRest, Change, RoomRest, Done };
+    // The script: the loader's intro, the loader at rest, then the changes, each followed by a
+    // rest. Moving moments end by their frames, settling when nothing moves any more, rests by
+    // the clock.
+    enum class Moment { Intro, Settle, LoaderRest, Change, RoomRest, Done };
     Moment moment = Moment::Intro;
-    Tally intro, loaderRest, change, roomRest;
+    Tally intro, settle, loaderRest, change, roomRest;
     const std::pair<const char*, const char*> rooms[] = {{"House12", "AssetHouse12"}, {"House01", "AssetHouse01"}};
     int changesDone = 0;
     long momentFrame = 0;
     uint64_t seen = 0, drawsSeen = 0;
-    double lastCpu = cpuMs(), lastWall = wallMs(), longestGap = 0, startWall = lastWall;
+    double lastCpu = cpuMs(), lastWall = wallMs(), lastFrameWall = -1, longestGap = 0, startWall = lastWall;
+    double restEnd = 0;
+    bool neededNext = false;
+    Moment afterSettle = Moment::LoaderRest;
+    std::thread restWaker;
     const double interval = stage->frameIntervalMs();
     uint64_t rasterisedInChanges = 0, drawnBefore = 0, bytesInChanges = 0, bytesBefore = 0;
 
     auto tallyFor = [&](Moment m) -> Tally* {
         switch (m) {
             case Moment::Intro: return &intro;
+            case Moment::Settle: return &settle;
             case Moment::LoaderRest: return &loaderRest;
             case Moment::Change: return &change;
             case Moment::RoomRest: return &roomRest;
             default: return nullptr;
         }
+    };
+    auto resting = [&] { return stage->frameNeed().kind == eng::Stage::FrameNeed::Kind::Rest; };
+    auto startRest = [&](Moment m) {
+        moment = m, momentFrame = 0;
+        restEnd = wallMs() + restMs;
+        if (restWaker.joinable()) restWaker.join();
+        restWaker = std::thread([end = std::chrono::steady_clock::now() + std::chrono::microseconds(long(restMs * 1000))] {
+            std::this_thread::sleep_until(end);
+            eng::wakeFrameLoop();
+        });
+    };
+    // Settling ends when the stage says nothing moves; a stage that is at rest already rests.
+    auto startSettle = [&](Moment then) {
+        afterSettle = then;
+        if (resting()) startRest(then);
+        else moment = Moment::Settle, momentFrame = 0;
     };
     // The screen shown: the loader first, which the game put on its scene layer itself.
     std::shared_ptr<game::Scene> shown;
@@ -137,7 +172,7 @@ int main(int argc, char** argv) {
             for (auto& ch : c->children()) findScene(*ch);
     };
     auto startChange = [&] {
-        auto& [id, clip] = rooms[changesDone % 2];
+    auto& [id, clip] = rooms[changesDone % 2];
         if (!shown) findScene(*stage);
         auto next = std::make_shared<WalkRoom>(id, clip);
         // The loader leaves by its one outro ("OUTRO"), a room by its first ("OUTRO1").
@@ -146,32 +181,47 @@ int main(int argc, char** argv) {
         ++changesDone;
         moment = Moment::Change;
         momentFrame = 0;
+        lastFrameWall = -1;
     };
 
+    // Asked before every frame and at every wake: the time since the last look belongs to the
+    // moment that was current.
     window.run(*stage, [&] {
-        if (stage->framesRun() == seen) return true;
-        // A frame ran since the last look: it belongs to the moment that was current.
         double cpu = cpuMs(), wall = wallMs();
-        if (seen > 0) longestGap = std::max(longestGap, wall - lastWall);
+        long ran = long(stage->framesRun() - seen);
         if (Tally* t = tallyFor(moment)) {
             t->cpu += cpu - lastCpu;
-            t->frames += long(stage->framesRun() - seen);
+            t->wall += wall - lastWall;
+            t->frames += ran;
             t->draws += long(stage->drawsDone() - drawsSeen);
         }
+        // A gap counts between two frames of which the first left the stage needing the next.
+        if (ran > 0 && (moment == Moment::Intro || moment == Moment::Change)) {
+            if (lastFrameWall >= 0 && neededNext) longestGap = std::max(longestGap, wall - lastFrameWall);
+            lastFrameWall = wall;
+        }
+        if (ran > 0) neededNext = stage->frameNeed().kind == eng::Stage::FrameNeed::Kind::EveryFrame;
         seen = stage->framesRun(), drawsSeen = stage->drawsDone();
         lastCpu = cpu, lastWall = wall;
-        ++momentFrame;
+        momentFrame += ran;
         auto& sm = game::SceneManager::getInstance();
         switch (moment) {
             case Moment::Intro:  // the loader's intro ends on frame 35 of its clip
-                if (momentFrame >= 36) moment = Moment::LoaderRest, momentFrame = 0;
+                if (momentFrame >= 36 || resting()) startSettle(Moment::LoaderRest);
+                break;
+            case Moment::Settle:
+                if (resting()) startRest(afterSettle);
+                else if (momentFrame > 24 * 30) {
+                    std::fprintf(stderr, "bench_window: the screen still moves 30 s after it was shown\n");
+                    return false;
+                }
                 break;
             case Moment::LoaderRest:
-                if (momentFrame >= 24) startChange();
+                if (wall >= restEnd) startChange();
                 break;
             case Moment::Change:
                 // Outro, pause and intro: until the switch is over and the intro has played.
-                if (momentFrame == 1) {
+                if (ran > 0 && momentFrame == ran) {
                     drawnBefore = window.cairo().artCache().rasterisedWhileDrawing();
                     bytesBefore = window.cairo().artCache().bytesRasterisedWhileDrawing();
                 }
@@ -180,30 +230,33 @@ int main(int argc, char** argv) {
                                  shown ? shown->id().c_str() : "?");
                     return false;
                 }
-                if (!sm.switching() && momentFrame >= 30) {
+                if (!sm.switching() && (momentFrame >= 30 || resting())) {
                     rasterisedInChanges += window.cairo().artCache().rasterisedWhileDrawing() - drawnBefore;
                     bytesInChanges += window.cairo().artCache().bytesRasterisedWhileDrawing() - bytesBefore;
-                    moment = Moment::RoomRest, momentFrame = 0;
+                    startSettle(Moment::RoomRest);
                 }
                 break;
             case Moment::RoomRest:
-                if (momentFrame >= 24) {
+                if (wall >= restEnd) {
                     if (changesDone >= changes) moment = Moment::Done;
                     else startChange();
                 }
                 break;
-            case Moment::Done: return false;
+            case Moment::Done: break;
         }
-        return true;
+        return moment != Moment::Done;
     });
+    if (restWaker.joinable()) restWaker.join();
 
     std::printf("presentation      %s\n", window.presentation() == eng::Presentation::Software ? "software" : "hardware");
-    std::printf("run               %.2f s, %llu frames at %.1f ms\n", (wallMs() - startWall) / 1e3,
+    std::printf("run               %.2f s, %llu frames run, frame interval %.1f ms\n", (wallMs() - startWall) / 1e3,
                 static_cast<unsigned long long>(stage->framesRun()), interval);
-    auto line = [](const char* name, const Tally& t) {
-        std::printf("%-17s %.3f ms CPU a frame (%ld frames, %ld drawn)\n", name, t.perFrame(), t.frames, t.draws);
+    auto line = [&](const char* name, const Tally& t) {
+        std::printf("%-17s %.4f ms CPU a frame interval (%.0f intervals, %ld frames run, %ld drawn)\n", name,
+                    t.perInterval(interval), t.intervals(interval), t.frames, t.draws);
     };
     line("loader intro", intro);
+    line("settling", settle);
     line("loader at rest", loaderRest);
     line("screen change", change);
     line("room at rest", roomRest);

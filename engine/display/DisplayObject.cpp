@@ -51,6 +51,12 @@ void forEachEnterFrameListener(const std::function<void(DisplayObject&)>& fn) {
         if (DisplayObject* o = r[i]) fn(*o);
 }
 
+bool anyEnterFrameListener(const Stage& stage) {
+    for (DisplayObject* o : enterFrameRegistry())
+        if (o && o->stage() == &stage && o->hasEventListener(events::ENTER_FRAME)) return true;
+    return false;
+}
+
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {

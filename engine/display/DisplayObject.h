@@ -246,5 +246,7 @@ std::vector<DisplayObject*> enterFrameListeners();
 // Calls fn for each of them that is alive when its turn comes; objects that start listening
 // during the walk wait for the next one.
 void forEachEnterFrameListener(const std::function<void(DisplayObject&)>& fn);
+// Whether an object on that stage listens for enter-frame now.
+bool anyEnterFrameListener(const Stage& stage);
 
 }  // namespace eng

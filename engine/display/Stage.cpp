@@ -54,9 +54,26 @@ void Stage::post(std::function<void()> work) {
     notices_.push_back(std::move(n));
 }
 
-int Stage::addFrameSource(std::function<void()> poll) {
-    sources_.push_back(std::make_unique<Source>(Source{nextSource_, std::move(poll)}));
+int Stage::addFrameSource(std::function<void()> poll, std::function<bool()> needsTicking) {
+    sources_.push_back(std::make_unique<Source>(Source{nextSource_, std::move(poll), std::move(needsTicking)}));
     return nextSource_++;
+}
+
+bool Stage::sourcesNeedTicking() const {
+    for (const auto& s : sources_)
+        if (!s->removed && (!s->needsTicking || s->needsTicking())) return true;
+    return false;
+}
+
+Stage::FrameNeed Stage::frameNeed() const {
+    Runtime& rt = Runtime::current();
+    // Anything that a frame would do, or that it would draw, needs the next frame.
+    if (!notices_.empty() || dirty_ || (renderer_ && drawPending_) || anyClipPlaying() ||
+        !rt.tweens().empty() || anyEnterFrameListener(*this) || sourcesNeedTicking())
+        return {FrameNeed::Kind::EveryFrame, 0};
+    double at = rt.nextTimerDueMs();
+    if (at >= 0) return {FrameNeed::Kind::AtTime, at};
+    return {FrameNeed::Kind::Rest, 0};
 }
 
 void Stage::removeFrameSource(int id) {

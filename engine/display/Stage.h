@@ -15,6 +15,13 @@
 // The clips to advance come from a registry of the playing clips on the stage, kept in display
 // order; the tree is walked to put it in order again only after a clip started playing or the
 // order of a subtree holding one changed, never in a frame where nothing of that happened.
+//
+// Rest: a frame in which nothing waits in step 1, no clip plays, nothing listens for enter-frame,
+// no tween runs and nothing is left to draw changes nothing at all, so a frame loop may leave
+// such frames out. frameNeed() says, after a frame (or after input was posted), when the next
+// frame is needed: every frame, at the time the next timer is due, or not until a notice
+// arrives. Time is the runtime's clock, never a count of frames, so the game is the same
+// whether the frames of a rest ran or not. Headless runs drive every frame themselves.
 #include <functional>
 #include <memory>
 
@@ -63,9 +70,27 @@ public:
     void post(std::function<void()> work);
     bool hasPendingNotices() const { return !notices_.empty(); }
 
-    // Work polled at the start of every frame, such as the network. Answers an id for removal.
-    int addFrameSource(std::function<void()> poll);
+    // Work polled at the start of every frame, such as the network. needsTicking says whether
+    // the source has work for the next poll (a request in flight, a sound that ended); while no
+    // source has, the stage may rest. Without it the source counts as always having work.
+    // Answers an id for removal.
+    int addFrameSource(std::function<void()> poll, std::function<bool()> needsTicking = {});
     void removeFrameSource(int id);
+    // Whether some frame source has work for the next poll.
+    bool sourcesNeedTicking() const;
+
+    // When the stage next needs a frame (see "Rest" above).
+    struct FrameNeed {
+        enum class Kind {
+            EveryFrame,  // notices wait, a clip plays, enter-frame or a tween steps, a source has
+                         // work or something is left to draw
+            AtTime,      // nothing until the next timer is due, at atMs on the runtime's clock
+            Rest,        // nothing until a notice arrives (input, posted work, a wake)
+        };
+        Kind kind = Kind::EveryFrame;
+        double atMs = 0;
+    };
+    FrameNeed frameNeed() const;
 
     // Runs steps 1 to 3 of a frame (see above).
     void frame();
@@ -118,6 +143,7 @@ private:
     struct Source {
         int id;
         std::function<void()> poll;
+        std::function<bool()> needsTicking;  // empty: always
         bool removed = false;
     };
     void putClipsInOrder();

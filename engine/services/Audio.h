@@ -51,6 +51,10 @@ public:
     virtual void setGlobalVolume(double volume) = 0;  // 0..1, clamped; applies to playing channels at once
     virtual double globalVolume() const = 0;
     virtual void update() = 0;  // once per frame, on the frame thread
+    // Whether the next update has work (a sound ended since the last one). A backend whose
+    // sounds end on a thread of their own wakes the frame loop when they do (wakeFrameLoop),
+    // so that a resting game gets its update without polling for it.
+    virtual bool needsUpdate() const = 0;
 };
 
 // Stand-ins a backend answers when it has nothing to play: a missing file, no

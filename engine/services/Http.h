@@ -2,9 +2,10 @@
 // HTTP GET for the game: the configuration document and the tracking calls.
 //
 // Requests are asynchronous without threads of the game's own: get() only
-// starts a request, and poll(), called once per frame by the frame loop,
-// delivers the callbacks of every request that has finished since, on the
-// calling thread. A callback is never called from inside get().
+// starts a request, and poll(), called once per frame by the frame loop
+// while needsPolling() says there is work, delivers the callbacks of every
+// request that has finished since, on the calling thread. A callback is
+// never called from inside get().
 //
 // Outcomes:
 //   - a response of any HTTP status, 404 and 500 included, is a completion
@@ -67,6 +68,10 @@ public:
     // callbacks. Requests started from inside a callback are delivered by a
     // later poll.
     virtual void poll() = 0;
+    // Whether the next poll has work: a request is in flight or a callback waits to be
+    // delivered. While it has none the frame loop may stop polling until something else
+    // needs a frame; a request started meanwhile is from the frame thread and is seen then.
+    virtual bool needsPolling() const = 0;
 };
 
 // True for "http://" or "https://" (scheme in any case) followed by a host.

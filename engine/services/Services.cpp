@@ -12,6 +12,7 @@ public:
     void setGlobalVolume(double v) override { volume_ = clampVolume(v); }
     double globalVolume() const override { return volume_; }
     void update() override {}
+    bool needsUpdate() const override { return false; }
 
 private:
     double volume_ = 1;
@@ -34,6 +35,7 @@ public:
             req->fail("no network");
         }
     }
+    bool needsPolling() const override { return !pending_.empty(); }
 
 private:
     std::vector<std::shared_ptr<BasicHttpRequest>> pending_;

@@ -1,6 +1,7 @@
 #include "engine/time/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "engine/time/Timer.h"
@@ -10,6 +11,7 @@ namespace eng {
 
 namespace {
 thread_local Runtime* g_current = nullptr;
+std::atomic<FrameLoopWaker> g_waker{nullptr};
 }
 
 SteadyClock::SteadyClock()
@@ -67,6 +69,15 @@ double Runtime::msUntilNextTimer() const {
     return best;
 }
 
+double Runtime::nextTimerDueMs() const {
+    bool any = false;
+    double best = 0;
+    for (Timer* t : timers_)
+        if (t && t->running() && (!any || t->dueAt() < best)) best = t->dueAt(), any = true;
+    // The clock starts at 0: a time before it (a negative delay) is due at once all the same.
+    return any ? std::max(0.0, best) : -1;
+}
+
 void Runtime::fireDueTimers() {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), nullptr), timers_.end());
     double now = nowMs();
@@ -91,6 +102,12 @@ void Runtime::fireDueTimers() {
 
 RuntimeScope::RuntimeScope(Runtime& rt) : previous_(g_current) { g_current = &rt; }
 RuntimeScope::~RuntimeScope() { g_current = previous_; }
+
+void setFrameLoopWaker(FrameLoopWaker waker) { g_waker.store(waker); }
+
+void wakeFrameLoop() {
+    if (FrameLoopWaker w = g_waker.load()) w();
+}
 
 int getTimer() { return int(Runtime::current().nowMs()); }
 double random() { return Runtime::current().random(); }

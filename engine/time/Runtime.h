@@ -72,6 +72,8 @@ public:
     bool hasRunningTimers() const;
     // Milliseconds until the next timer is due, or a negative number when none runs.
     double msUntilNextTimer() const;
+    // When the next timer is due on this runtime's clock, or a negative number when none runs.
+    double nextTimerDueMs() const;
 
     Tweens& tweens() { return *tweens_; }
 
@@ -108,6 +110,15 @@ public:
 private:
     Runtime* previous_;
 };
+
+// Waking a frame loop that sleeps while its stage rests (see Stage::frameNeed), from any
+// thread: work that ends off the frame thread and needs a frame to be taken in (a sound that
+// ended on the audio thread) calls wakeFrameLoop() after leaving its mark for the frame thread.
+// The loop installs how it is woken while it runs (the window: an SDL event); with none
+// installed, as in headless runs, whose frames are driven explicitly, waking does nothing.
+using FrameLoopWaker = void (*)();
+void setFrameLoopWaker(FrameLoopWaker waker);
+void wakeFrameLoop();
 
 // Milliseconds since the runtime started, as a whole number.
 int getTimer();

@@ -5,12 +5,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 
 #include "AudioTestSupport.h"
 #include "engine/backends/sdl/SdlAudioService.h"
+#include "engine/time/Runtime.h"
 
 namespace {
 
@@ -112,6 +114,36 @@ TEST_F(SdlAudio, ASoundWhoseAssetAndChannelAreDroppedPlaysToItsEnd) {
     audio->update();
     EXPECT_TRUE(Mix_Playing(index));
     EXPECT_TRUE(waitFor([&] { return !Mix_Playing(index); }));
+}
+
+// A resting game runs no frames: the end of a sound, on the mixer's thread, is what asks for
+// the update that lets go of it, and it wakes the frame loop to have it.
+std::atomic<int> g_wakes{0};
+
+TEST_F(SdlAudio, ASoundThatEndsAsksForOneUpdateAndWakesTheFrameLoop) {
+    audio->update();
+    EXPECT_FALSE(audio->needsUpdate()) << "nothing ended since";
+    eng::setFrameLoopWaker([] { ++g_wakes; });
+    g_wakes = 0;
+    int index = -1;
+    {
+        auto channel = audio->load("opendoor")->play(0);
+        index = eng::SdlAudioService::mixerChannelOf(*channel);
+    }
+    ASSERT_GE(index, 0);
+    EXPECT_FALSE(audio->needsUpdate()) << "it plays";
+    for (int i = 0; i < 500 && Mix_Playing(index); ++i) SDL_Delay(10);  // no updates meanwhile
+    ASSERT_FALSE(Mix_Playing(index));
+    EXPECT_TRUE(audio->needsUpdate());
+    EXPECT_GE(g_wakes.load(), 1);
+    audio->update();
+    EXPECT_FALSE(audio->needsUpdate());
+    // A sound stopped on the frame thread ends too.
+    auto loop = audio->load("StartSound")->play(eng::SoundAsset::kLoopForever);
+    loop->stop();
+    EXPECT_TRUE(audio->needsUpdate());
+    audio->update();
+    eng::setFrameLoopWaker(nullptr);
 }
 
 TEST_F(SdlAudio, ManySoundsAtOnceEachGetAChannel) {

@@ -1,14 +1,19 @@
 // The SDL window on SDL's dummy video driver: what its surface shows (the stage's picture and
 // the bars), input mapped onto the stage (and the bars around it), the defaults of Back and of
-// the close button, the game answering both with its exit question, the full-screen keys and Tab.
+// the close button, the game answering both with its exit question, the full-screen keys and Tab;
+// the frame loop on a wall clock, which runs no frame while the stage rests and the frame of
+// whatever ends the rest at once.
 #ifdef DH_HAVE_SDL
 #include <SDL.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/backends/cairo/CairoRenderer.h"
@@ -17,6 +22,7 @@
 #include "engine/content/ClipLibrary.h"
 #include "engine/display/Art.h"
 #include "engine/services/Services.h"
+#include "engine/time/Timer.h"
 #include "game/ConfirmPanel.h"
 #include "game/Main.h"
 #include "game/utils/Singleton.h"
@@ -412,6 +418,121 @@ TEST_F(WindowFixture, TheGameAsksBeforeTheWindowCloses) {
         game::resetAllSingletons();
         installServices(previous);
     }
+}
+
+// ---- the frame loop at rest ----
+
+using Kind = Stage::FrameNeed::Kind;
+
+// The loop on a wall clock, as in the program: the fixture's stage, with a runtime of its own.
+struct LoopOnTheClock {
+    WindowFixture& f;
+    Runtime runtime;
+    RuntimeScope scope{runtime};
+    std::atomic<uint64_t> restedAt{0};  // frames run when the loop first found the stage at rest
+
+    explicit LoopOnTheClock(WindowFixture& fixture) : f(fixture) {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what earlier tests left
+    }
+    // Runs the loop until done() holds. atRest runs once, when the stage first rests; the
+    // loop is asked again every second, so that one that never wakes fails rather than hangs.
+    void runUntil(const std::function<bool()>& done, const std::function<void()>& atRest = {}) {
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        f.window.run(
+            f.d.stage(),
+            [&] {
+                if (done() || std::chrono::steady_clock::now() > give_up) return false;
+                if (restedAt == 0 && f.d.stage().frameNeed().kind != Kind::EveryFrame) {
+                    restedAt = f.d.stage().framesRun();
+                    if (atRest) atRest();
+                }
+                return true;
+            },
+            1000);
+    }
+    // Another thread's work: once the stage rests, a while later.
+    std::thread later(std::function<void()> work) {
+        return std::thread([this, work = std::move(work)] {
+            while (restedAt == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            work();
+        });
+    }
+};
+
+// Waiting out a rest in frames would run six of them in 250 ms; the loop runs none, and the
+// tap that ends it is handled in the very next frame.
+TEST_F(WindowFixture, ATapOnAStageAtRestIsHandledInTheNextFrameAndNoFrameRunsBefore) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    LoopOnTheClock loop(*this);
+    auto target = std::make_shared<Sprite>();
+    target->graphics().fillRect(0, 0, 50, 50, 0xff0000);
+    target->setPosition(100, 100);
+    d.stage().addChild(target);
+    std::atomic<uint64_t> clickedIn{0};
+    Connections c;
+    c += target->addEventListener(events::CLICK, [&](Event&) { clickedIn = d.stage().framesRun(); });
+    std::thread tapper = loop.later([this] {
+        mouseButton(SDL_MOUSEBUTTONDOWN, 250, 240);  // stage (125, 120)
+        mouseButton(SDL_MOUSEBUTTONUP, 250, 240);
+    });
+    loop.runUntil([&] { return clickedIn != 0; });
+    tapper.join();
+    ASSERT_GT(loop.restedAt, 0u);
+    EXPECT_EQ(clickedIn, loop.restedAt + 1);
+    EXPECT_GT(d.stage().drawsDone(), 0u);
+}
+
+TEST_F(WindowFixture, ATimerWakesTheLoopAtRestForItsFrame) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    LoopOnTheClock loop(*this);
+    Timer timer(300, 1);
+    std::atomic<uint64_t> firedIn{0};
+    ScopedConnection c = timer.addEventListener(events::TIMER, [&](Event&) { firedIn = d.stage().framesRun(); });
+    loop.runUntil([&] { return firedIn != 0; }, [&] { timer.start(); });
+    ASSERT_GT(loop.restedAt, 0u);
+    EXPECT_EQ(firedIn, loop.restedAt + 1);
+}
+
+// A thread finishes work that a frame source takes in (as the audio thread does when a sound
+// ends): its wake runs the frame that polls the source, and that frame alone.
+TEST_F(WindowFixture, AWakeFromAnotherThreadRunsTheFrameThatTakesItsWorkIn) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    LoopOnTheClock loop(*this);
+    std::atomic<bool> work{false};
+    uint64_t takenIn = 0;
+    d.stage().addFrameSource(
+        [&] {
+            if (work.exchange(false)) takenIn = d.stage().framesRun();
+        },
+        [&] { return work.load(); });
+    std::thread worker = loop.later([&] {
+        work = true;
+        wakeFrameLoop();
+    });
+    loop.runUntil([&] { return takenIn != 0; });
+    worker.join();
+    ASSERT_GT(loop.restedAt, 0u);
+    EXPECT_EQ(takenIn, loop.restedAt + 1);
+}
+
+// The phone's background mode: frames are days apart, but timers fire on time and a frame
+// source with work is polled meanwhile, without a frame.
+TEST_F(WindowFixture, InTheBackgroundTimersAndBusySourcesAreServedBetweenFrames) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    LoopOnTheClock loop(*this);
+    d.stage().setFrameRate(0.0000001);
+    Timer timer(200, 1);
+    bool fired = false;
+    ScopedConnection c = timer.addEventListener(events::TIMER, [&](Event&) { fired = true; });
+    int polls = 0;
+    d.stage().addFrameSource([&] { ++polls; }, [&] { return !fired; });
+    timer.start();
+    loop.runUntil([&] { return fired; });
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(d.stage().framesRun(), 1u);  // the first, at once
+    EXPECT_GT(polls, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/preview/Window.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -47,6 +48,9 @@ int runWindow(std::unique_ptr<eng::ClipLibrary> lib, const WindowOptions& o) {
     }
     std::vector<SDL_Keycode> keys;
     SDL_AddEventWatch(watchKeys, &keys);
+    // --frames: that many frames, or that many frame times of a pose at rest, which runs none.
+    const double interval = stage->frameIntervalMs();
+    const Uint32 end = o.frames < 0 ? 0 : SDL_GetTicks() + Uint32(std::ceil(o.frames * interval));
     window.run(*stage, [&] {
         for (SDL_Keycode k : keys) {
             switch (k) {
@@ -62,8 +66,8 @@ int runWindow(std::unique_ptr<eng::ClipLibrary> lib, const WindowOptions& o) {
         }
         keys.clear();
         viewer.refresh();
-        return o.frames < 0 || stage->framesRun() < uint64_t(o.frames);
-    });
+        return o.frames < 0 || (stage->framesRun() < uint64_t(o.frames) && !SDL_TICKS_PASSED(SDL_GetTicks(), end));
+    }, o.frames < 0 ? 0 : interval);
     SDL_DelEventWatch(watchKeys, &keys);
     if (!o.screenshot.empty() && !window.saveScreenshot(*stage, o.screenshot)) return 1;
     stage->setRenderer(nullptr);

@@ -41,6 +41,9 @@ public:
 
     std::shared_ptr<HttpRequest> get(const std::string& url, HttpCompletion onComplete, HttpFailure onError) override;
     void poll() override;
+    // Work for the next poll: requests not yet delivered, and cancelled transfers that libcurl
+    // still has to end.
+    bool needsPolling() const override { return pending() > 0 || !abandoned_.empty(); }
 
     const HttpSettings& settings() const { return settings_; }
     // Requests not yet delivered (cancelled ones until the next poll included).

@@ -43,6 +43,7 @@ public:
 
     std::shared_ptr<HttpRequest> get(const std::string& url, HttpCompletion onComplete, HttpFailure onError) override;
     void poll() override;
+    bool needsPolling() const override { return !pending_.empty(); }
 
 private:
     struct Pending {

@@ -39,6 +39,25 @@ void HeadlessDriver::advanceMs(double ms) {
     while (clock_->nowMs() + 1e-9 < end) frame();
 }
 
+int HeadlessDriver::advanceMsSkippingRest(double ms) {
+    double end = clock_->nowMs() + ms;
+    int ran = 0;
+    while (clock_->nowMs() + 1e-9 < end) {
+        const double step = stage_->frameIntervalMs();
+        Stage::FrameNeed need = stage_->frameNeed();
+        // The clock moves by single frame times in both cases, so that its sums are advanceMs's.
+        bool needed = need.kind == Stage::FrameNeed::Kind::EveryFrame ||
+                      (need.kind == Stage::FrameNeed::Kind::AtTime && need.atMs <= clock_->nowMs() + step + 1e-9);
+        if (needed) {
+            frame();
+            ++ran;
+        } else {
+            clock_->advance(step);
+        }
+    }
+    return ran;
+}
+
 bool HeadlessDriver::idle() const {
     return !stage_->hasPendingNotices() && !stage_->anyClipPlaying() && runtime_.hasRunningTimers() == false &&
            const_cast<Runtime&>(runtime_).tweens().empty() && !stage_->lastFrameChanged() &&

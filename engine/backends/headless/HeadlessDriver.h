@@ -31,6 +31,11 @@ public:
     void advanceFrames(int n);
     // Runs frames until at least ms milliseconds have passed.
     void advanceMs(double ms);
+    // The same time as advanceMs, as the window's loop spends it: the clock moves one frame
+    // time per frame as ever, but a frame the stage does not need (Stage::frameNeed: it rests,
+    // or waits for a timer not yet due) is left out. Answers the frames that ran. The game must
+    // end up as after advanceMs.
+    int advanceMsSkippingRest(double ms);
     // Runs until nothing moves: no clip plays, no tween or enter-frame listener is active, no
     // timer runs and no notice waits (at most maxFrames). Answers whether it came to rest.
     bool runUntilIdle(int maxFrames = 24 * 120);

@@ -41,6 +41,8 @@ public:
     void setGlobalVolume(double volume) override;
     double globalVolume() const override;
     void update() override;
+    // Nothing ends by itself here: an update only forgets channels that were let go.
+    bool needsUpdate() const override { return false; }
 
     const std::vector<Event>& events() const;
     // The events as lines: "load StartSound", "load nosuch missing",

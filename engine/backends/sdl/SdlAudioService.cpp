@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "engine/backends/desktop/LazyLibrary.h"
 #include "engine/services/Trace.h"
+#include "engine/time/Runtime.h"
 
 namespace eng {
 
@@ -21,7 +23,7 @@ struct MixerApi {
 #define DH_MIX_FUNCTIONS(X)                                                                                \
     X(Mix_Init) X(Mix_OpenAudio) X(Mix_QuerySpec) X(Mix_AllocateChannels) X(Mix_CloseAudio)             \
     X(Mix_LoadWAV) X(Mix_FreeChunk) X(Mix_PlayChannel) X(Mix_HaltChannel) X(Mix_Playing)       \
-    X(Mix_Volume)
+    X(Mix_Volume) X(Mix_ChannelFinished)
 #define DH_FIELD(f) decltype(&::f) f = nullptr;
     DH_MIX_FUNCTIONS(DH_FIELD)
 #undef DH_FIELD
@@ -61,9 +63,22 @@ const MixerApi& mixerApi() {
 #define Mix_HaltChannel mixerApi().Mix_HaltChannel
 #define Mix_Playing mixerApi().Mix_Playing
 #define Mix_Volume mixerApi().Mix_Volume
+#define Mix_ChannelFinished mixerApi().Mix_ChannelFinished
 
 namespace {
 constexpr int kFrequency = 44100;
+
+// A sound ended since the last update: set by the mixer, on its audio thread when a sound plays
+// out (or on the frame thread when one is halted), taken by update. The mixer's channels are
+// global, and so is this.
+std::atomic<bool> g_channelEnded{false};
+
+void channelEnded(int /*channel*/) {
+    // No mixer call here: the mixer holds the audio device locked while it calls this.
+    g_channelEnded.store(true, std::memory_order_release);
+    wakeFrameLoop();
+}
+
 constexpr int kOutputChannels = 2;
 constexpr int kChunkSize = 1024;
 constexpr int kFirstMixerChannels = 16;
@@ -104,6 +119,7 @@ struct SdlMixer {
 
     ~SdlMixer() {
         if (!open) return;
+        Mix_ChannelFinished(nullptr);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -229,6 +245,7 @@ void SdlAudioService::openDevice() {
     Mix_QuerySpec(&mixer_->frequency, &format, &mixer_->channels);
     mixer_->bytesPerSample = SDL_AUDIO_BITSIZE(format) / 8;
     mixer_->slots.resize(std::size_t(Mix_AllocateChannels(kFirstMixerChannels)));
+    Mix_ChannelFinished(&channelEnded);
 }
 
 SdlAudioService::~SdlAudioService() {
@@ -279,7 +296,11 @@ void SdlAudioService::setGlobalVolume(double volume) {
 
 double SdlAudioService::globalVolume() const { return mixer_->global; }
 
+bool SdlAudioService::needsUpdate() const { return g_channelEnded.load(std::memory_order_acquire); }
+
 void SdlAudioService::update() {
+    // Taken before the look, so that a sound ending during it asks for the next update.
+    g_channelEnded.exchange(false, std::memory_order_acq_rel);
     // Let go of the chunks of sounds that have ended, so dropped assets free their memory.
     for (std::size_t i = 0; i < mixer_->slots.size(); ++i) {
         SdlMixer::Slot& slot = mixer_->slots[i];

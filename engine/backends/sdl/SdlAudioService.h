@@ -2,6 +2,8 @@
 // Audio through SDL2_mixer. Every sound is a decoded chunk played on a mixer
 // channel of its own, so any number of loops sound at once. Without an audio
 // device (headless machines, CI) the service answers silent sounds.
+// update() lets go of the chunks of sounds that have ended; it has work only
+// after the mixer said that one ended, which also wakes a resting frame loop.
 // SDL_mixer's channels are global: keep one service at a time.
 #include <memory>
 #include <string>
@@ -26,6 +28,8 @@ public:
     void setGlobalVolume(double volume) override;
     double globalVolume() const override;
     void update() override;
+    // A sound ended since the last update (the mixer tells, and wakes the frame loop).
+    bool needsUpdate() const override;
 
     // False when no device could be opened and everything plays silently.
     bool deviceOpen();  // opens the device if no load has yet

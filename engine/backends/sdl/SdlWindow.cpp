@@ -8,11 +8,13 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
@@ -24,8 +26,10 @@ namespace {
 
 // Frame intervals above this count as "far away": notices are then handled between frames.
 constexpr double kSlowFrameMs = 100;
-// How often notices are handled while frames are far away.
+// How often frame sources with work are polled while frames are far away.
 constexpr double kNoticePollMs = 30;
+// The longest single wait for a time (a frame of the background rate can be years away).
+constexpr double kLongestWaitMs = 3600 * 1000;
 // The bars beside a letterboxed stage: the darkest dark of the pictures.
 constexpr Uint8 kBarR = 0x0d, kBarG = 0x0f, kBarB = 0x14;
 // The window's icon is drawn at this many pixels a side.
@@ -46,6 +50,34 @@ void returnFreedMemory() {
     malloc_trim(0);
 #endif
 }
+
+
+// Waking the frame loop from another thread (wakeFrameLoop): an SDL event of the loop's own,
+// which ends SDL_WaitEvent; SDL_PushEvent may be called from any thread. One at a time waits in
+// the queue: a wake while one is there is the same wake.
+std::atomic<Uint32> g_wakeEvent{0};
+std::atomic<bool> g_wakeQueued{false};
+
+void pushWake() {
+    Uint32 type = g_wakeEvent.load();
+    if (type == 0 || g_wakeQueued.exchange(true)) return;
+    SDL_Event ev{};
+    ev.type = type;
+    if (SDL_PushEvent(&ev) != 1) g_wakeQueued.store(false);
+}
+
+// Installs the wake for the life of a run of the loop.
+struct LoopWaker {
+    LoopWaker() {
+        if (g_wakeEvent.load() == 0) {
+            Uint32 type = SDL_RegisterEvents(1);
+            if (type != Uint32(-1)) g_wakeEvent.store(type);
+        }
+        g_wakeQueued.store(false);
+        setFrameLoopWaker(&pushWake);
+    }
+    ~LoopWaker() { setFrameLoopWaker(nullptr); }
+};
 
 }  // namespace
 
@@ -527,6 +559,12 @@ void SdlWindow::setActive(Stage& stage, bool active) {
 }
 
 void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
+    // A wake carries nothing: what woke the loop left its mark where the stage looks (a frame
+    // source with work, say). The next wake is a new one.
+    if (ev.type == g_wakeEvent.load() && ev.type != 0) {
+        g_wakeQueued.store(false);
+        return;
+    }
     switch (ev.type) {
         case SDL_QUIT:  // a signal, or the system ending the session
         case SDL_APP_TERMINATING:
@@ -653,7 +691,7 @@ void SdlWindow::pumpEvents(Stage& stage) {
     }
 }
 
-void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing) {
+void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing, double askEveryMs) {
     if (!window_) {
         trace("window", "the frame loop needs an open window");
         return;
@@ -661,30 +699,51 @@ void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing) {
     stage.setRenderer(this);
     lastStage_ = stage.weak_from_this();
     stage.markDirty();  // the first frame draws
-    // due: when the next frame should start. Frames keep to their times; a loop that falls
-    // more than a frame behind starts counting again from now rather than racing to catch up.
+    LoopWaker waker;    // threads wake the loop with an SDL event while it runs
+    // due: when the next frame may start. Frames keep to their times; a loop that falls more
+    // than a frame behind (or comes back from a rest) starts counting again from now rather
+    // than racing to catch up.
     double due = wallMs();
+    constexpr double kNever = std::numeric_limits<double>::infinity();
     while (!quit_ && (!keepGoing || keepGoing())) {
         pumpEvents(stage);
         if (quit_) break;
-        double interval = stage.frameIntervalMs();
-        double now = wallMs();
-        if (now >= due) {
-            stage.frame();
-            stage.drawIfChanged();
-            double next = stage.frameIntervalMs();  // the frame may have changed the rate
-            due = now - due > next ? now + next : due + next;
+        Runtime& rt = Runtime::current();
+        const double interval = stage.frameIntervalMs();
+        const bool slow = interval > kSlowFrameMs;
+        if (slow && stage.hasPendingNotices()) {
+            stage.processNotices();  // input does not wait for a frame that is far away
             continue;
         }
-        bool slow = interval > kSlowFrameMs;
-        double wait = due - now;
-        if (slow) {
-            wait = std::min(wait, kNoticePollMs);
-            double timer = Runtime::current().msUntilNextTimer();
-            if (timer >= 0) wait = std::min(wait, timer);
+        // When the next frame runs: when it is due, when the next timer is due (not before the
+        // frame is due), or, while the stage rests, not until something wakes the loop. Input
+        // that arrives during a rest is a notice, which needs the next frame: it runs at once.
+        const Stage::FrameNeed need = stage.frameNeed();
+        const double clock = rt.nowMs();  // read before the wall: the timer's frame is never early
+        const double now = wallMs();
+        double next = kNever;
+        if (need.kind == Stage::FrameNeed::Kind::EveryFrame) next = due;
+        else if (need.kind == Stage::FrameNeed::Kind::AtTime) next = std::max(due, now + std::max(0.0, need.atMs - clock));
+        if (now >= next) {
+            stage.frame();
+            stage.drawIfChanged();
+            double step = stage.frameIntervalMs();  // the frame may have changed the rate
+            due = now - due > step ? now + step : due + step;
+            continue;
         }
+        double wakeAt = next;
+        if (slow) {
+            // Frames are far apart: timers and frame sources with work are served between them.
+            if (stage.sourcesNeedTicking()) wakeAt = std::min(wakeAt, now + kNoticePollMs);
+            double timer = rt.msUntilNextTimer();
+            if (timer >= 0) wakeAt = std::min(wakeAt, now + timer);
+        }
+        if (askEveryMs > 0) wakeAt = std::min(wakeAt, now + askEveryMs);
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, int(std::ceil(std::max(wait, 0.0))))) handle(ev, stage);
+        bool woken = wakeAt == kNever
+                         ? SDL_WaitEvent(&ev) != 0
+                         : SDL_WaitEventTimeout(&ev, int(std::ceil(std::clamp(wakeAt - now, 0.0, kLongestWaitMs)))) != 0;
+        if (woken) handle(ev, stage);
         if (slow) {
             pumpEvents(stage);
             stage.processNotices();

@@ -25,8 +25,14 @@
 // application service. SDL's own quit notice (a signal, the session ending) still ends the
 // loop at once.
 //
-// The loop sleeps in SDL_WaitEventTimeout until the next frame is due, so a game at rest
-// uses no processor time; the stage draws only when something visible changed, and the window
+// The frame loop asks the stage after every frame when it needs the next one (Stage::frameNeed)
+// and sleeps in SDL_WaitEvent until then: until the next frame is due while something moves,
+// until the next timer is due while only a timer runs, and while the stage rests, until an event
+// comes: input, the window's own events, or a wake from another thread (wakeFrameLoop pushes an
+// SDL event of the loop's own; the sound service does when a sound ends). A room at rest thus
+// runs no frames at all and costs no processor time. Input that ends a rest runs its frame at
+// once (frames never come closer than one frame interval, so a moving mouse costs no more than
+// a moving picture). The stage draws only when something visible changed, and the window
 // redraws on its own only when it was resized (a newly exposed window is presented again).
 #include <functional>
 #include <memory>
@@ -127,11 +133,14 @@ public:
     long lastPushedPixels() const { return pushedPixels_; }
     const std::vector<PixelRect>& lastPushedRects() const { return rects_; }
 
-    // The frame loop: input, then a frame whenever one is due, until the window is closed,
-    // Back's default action or quit() ends it, or keepGoing answers false. When the frame
-    // rate is so low that a frame is far away, notices (input, timers, the network) are still
-    // handled within a few tens of milliseconds.
-    void run(Stage& stage, std::function<bool()> keepGoing = {});
+    // The frame loop: input, then a frame whenever the stage needs one (see above), until the
+    // window is closed, Back's default action or quit() ends it, or keepGoing answers false.
+    // keepGoing is asked before every frame and at every wake; while the stage rests that may
+    // be seldom, so a caller whose answer changes with the time alone (a deadline, a rest to
+    // wait out) gives askEveryMs, and is asked at least that often. When the frame rate is so
+    // low that a frame is far away (the phone's background mode), notices are handled as they
+    // come, and timers and frame sources with work within a few tens of milliseconds.
+    void run(Stage& stage, std::function<bool()> keepGoing = {}, double askEveryMs = 0);
     // Handles the events waiting now, posting them to the stage (for loops of one's own).
     void pumpEvents(Stage& stage);
     void quit() { quit_ = true; }
