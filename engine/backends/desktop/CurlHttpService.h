@@ -41,6 +41,9 @@ public:
 
     std::shared_ptr<HttpRequest> get(const std::string& url, HttpCompletion onComplete, HttpFailure onError) override;
     void poll() override;
+    // For a process that does nothing but transfers (the network helper): waits until `fd` has
+    // something to read, libcurl has work for poll(), or `longest` has passed.
+    void wait(int fd, std::chrono::milliseconds longest);
 
     const HttpSettings& settings() const { return settings_; }
     // Requests not yet delivered (cancelled ones until the next poll included).
