@@ -42,6 +42,7 @@ struct Helper {
     std::map<std::uint64_t, std::shared_ptr<eng::HttpRequest>> requests;
     std::uint64_t lastId = 0;
     std::string input;
+    Clock::time_point lastActive = Clock::now();  // of a message read or written
     bool stop = false;
     int status = 0;
 
@@ -50,6 +51,7 @@ struct Helper {
     // Writes a whole frame on standard output (a game that reads slowly holds the transfers
     // back, nothing more). A game that has gone ends the helper.
     void write(const std::string& frame) {
+        lastActive = Clock::now();
         std::size_t done = 0;
         while (done < frame.size() && !stop) {
             ssize_t n = ::write(STDOUT_FILENO, frame.data() + done, frame.size() - done);
@@ -66,6 +68,7 @@ struct Helper {
     }
 
     void handle(const net::Frame& f) {
+        lastActive = Clock::now();
         switch (f.kind) {
             case net::Get: {
                 if (f.id <= lastId) return damaged("a request number that does not grow");
@@ -135,18 +138,16 @@ struct Helper {
     }
 
     int run() {
-        auto idleSince = Clock::now();
         while (!stop) {
             if (!readInput()) break;  // the game closed its end
             if (stop) break;
             http.poll();
             if (stop) break;
             if (!requests.empty() || http.pending() > 0) {
-                idleSince = Clock::now();
                 http.wait(STDIN_FILENO, std::chrono::milliseconds(1000));
                 continue;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(idleSince + idle - Clock::now());
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(lastActive + idle - Clock::now());
             if (left.count() <= 0) {
                 std::string frame;
                 net::appendFrame(frame, net::Bye, lastId, {});

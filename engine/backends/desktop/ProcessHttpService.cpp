@@ -226,6 +226,7 @@ void ProcessHttpService::endHelper(const std::string& why, bool kill, std::uint6
         Entry& e = it->second;
         if (e.sent && it->first > resendAfter) {
             e.sent = false;  // never read by the helper that left
+            trace("http", "the network helper left before reading GET ", e.request->url(), "; the next one makes it");
             ++it;
         } else if (e.sent || resendAfter == UINT64_MAX) {
             if (!e.request->cancelled()) failed_.emplace_back(e.request, why);
