@@ -165,7 +165,10 @@ struct Helper {
 int main(int argc, char** argv) {
     // A game that has gone shows as EPIPE on the next write.
     std::signal(SIGPIPE, SIG_IGN);
+    // The game traces every request that fails, with its error text: the client's own line for
+    // it is left out here.
     eng::setTraceSink([](std::string_view line) {
+        if (line.starts_with("[http] GET ")) return;
         std::fprintf(stderr, "%s: %.*s\n", net::kHelperName, int(line.size()), line.data());
     });
     eng::HttpSettings settings;
