@@ -48,6 +48,9 @@ public:
     const HttpSettings& settings() const { return settings_; }
     // Requests not yet delivered (cancelled ones until the next poll included).
     std::size_t pending() const { return requests_.size() + failed_.size(); }
+    // Work for the next poll. A helper that leaves while no request is in flight is noticed
+    // (and reaped) at the next poll there is, or by the next request.
+    bool needsPolling() const { return pending() > 0; }
     // The helper running now, 0 when there is none.
     pid_t helperPid() const { return pid_; }
     // doctors-house-net in the folder of the running executable.
