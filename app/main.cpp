@@ -19,9 +19,9 @@
 #include "app/Demo.h"
 #include "app/GameSteps.h"
 #include "app/playthrough/Playthrough.h"
-#include "engine/backends/desktop/CurlHttpService.h"
 #include "engine/backends/desktop/FileStoreService.h"
 #include "engine/backends/desktop/FolderFiles.h"
+#include "engine/backends/desktop/ProcessHttpService.h"
 #include "engine/backends/headless/HeadlessDriver.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/headless/ScriptRunner.h"
@@ -200,7 +200,7 @@ int runHeadless(const Options& o) {
     s.files = files;
     s.audio = std::make_shared<eng::SilentAudioService>(files->root());
     s.stores = stores(o, true);
-    s.http = std::make_shared<eng::CurlHttpService>();
+    s.http = std::make_shared<eng::ProcessHttpService>();  // doctors-house-net, beside the program
     eng::installServices(s);
     eng::installPangoMeasurer();  // text laid out as it is drawn in screenshots
 
@@ -269,7 +269,7 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
     s.files = files;
     s.audio = std::make_shared<eng::SdlAudioService>(files->root());
     s.stores = stores(o, false);
-    s.http = std::make_shared<eng::CurlHttpService>();
+    s.http = std::make_shared<eng::ProcessHttpService>();  // doctors-house-net, beside the program
     struct Browser : eng::UrlOpener {
         bool open(const std::string& url) override { return eng::SdlWindow::openUrl(url); }
     };

@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/backends/desktop/CurlHttpService.h"
+#include "engine/backends/desktop/ProcessHttpService.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
     s.files = eng::services().files;  // the content folder the program installed
     s.audio = std::make_shared<eng::SdlAudioService>(eng::ClipLibrary::contentDirectory().string());
     s.stores = std::make_shared<eng::MemoryStoreService>();
-    s.http = std::make_shared<eng::CurlHttpService>();
+    // The game's HTTP as in the program's window: through the network helper, the one built.
+    eng::ProcessHttpService::Options net;
+    net.helper = DH_NET_HELPER;
+    s.http = std::make_shared<eng::ProcessHttpService>(eng::HttpSettings{}, net);
     auto app = std::make_shared<eng::Application>();
     s.app = app;
     eng::installServices(s);

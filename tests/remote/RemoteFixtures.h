@@ -1,6 +1,6 @@
 #pragma once
 // Loopback servers for the remote configuration, and the whole game booted on the real libcurl
-// service against them. Every request goes to 127.0.0.1; names that the tests use for lookups
+// service (in the test's process, or in the network helper as the program runs it) against them. Every request goes to 127.0.0.1; names that the tests use for lookups
 // that never answer are held by the lookup hook (LookupHook.h) and never reach a resolver.
 #include <httplib.h>
 
@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/backends/desktop/CurlHttpService.h"
+#include "engine/backends/desktop/ProcessHttpService.h"
 #include "engine/backends/headless/HeadlessDriver.h"
 #include "engine/backends/headless/SilentAudioService.h"
 #include "engine/content/ClipLibrary.h"
@@ -129,12 +130,13 @@ private:
 };
 
 // The game from its root on the real HTTP service, polled at the start of every frame as the
-// program does; the longest poll is kept.
+// program does; the longest poll is kept. The service is libcurl's in this process unless one
+// is given.
 class RemoteGame {
 public:
     RemoteGame(std::shared_ptr<eng::MemoryStoreService> stores, const std::string& server,
-               eng::HttpSettings settings = quickSettings())
-        : http_(std::make_shared<eng::CurlHttpService>(settings)) {
+               eng::HttpSettings settings = quickSettings(), std::shared_ptr<eng::HttpService> http = nullptr)
+        : http_(http ? std::move(http) : std::make_shared<eng::CurlHttpService>(settings)) {
         eng::Services s;
         s.audio = std::make_shared<eng::SilentAudioService>();
         s.stores = std::move(stores);
@@ -179,13 +181,19 @@ public:
     }
     void runFor(std::chrono::milliseconds time) { runUntil([] { return false; }, time); }
     eng::HeadlessDriver& driver() { return driver_; }
-    eng::CurlHttpService& http() { return *http_; }
+    eng::HttpService& http() { return *http_; }
+    // The service the program installs: its requests made by the network helper built here.
+    static std::shared_ptr<eng::ProcessHttpService> helperProcess(eng::HttpSettings settings = quickSettings()) {
+        eng::ProcessHttpService::Options o;
+        o.helper = DH_NET_HELPER;
+        return std::make_shared<eng::ProcessHttpService>(settings, o);
+    }
     double longestPollMs() const { return std::chrono::duration<double, std::milli>(longestPoll_).count(); }
     int frames() const { return frames_; }
 
 private:
     eng::Services previous_;
-    std::shared_ptr<eng::CurlHttpService> http_;
+    std::shared_ptr<eng::HttpService> http_;
     eng::HeadlessDriver driver_;
     std::shared_ptr<game::Main> main_;
     std::chrono::steady_clock::duration longestPoll_{};

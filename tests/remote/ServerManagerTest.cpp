@@ -59,6 +59,20 @@ TEST_F(ServerManagerTest, TheFirstRunReportsTheInstallationOnceAndEveryRunTracks
     }
 }
 
+TEST_F(ServerManagerTest, TheGameOnTheNetworkHelperFetchesTheDocumentAndTracks) {
+    ConfigServer server;
+    TraceCapture traces;
+    auto http = RemoteGame::helperProcess();
+    RemoteGame game(stores, server.base(), RemoteGame::quickSettings(), http);
+    ASSERT_TRUE(game.runUntil([&] { return server.tracks == 1 && server.installs == 1; }));
+    EXPECT_GT(http->helperPid(), 0) << "the requests were made by the helper";
+    game.runFor(200ms);
+    EXPECT_EQ(server.fetches, 2);
+    EXPECT_EQ(server.tracks, 1);
+    EXPECT_EQ(game::GameStatus::getInstance().info(), "新版本") << "the document crossed the pipe whole";
+    EXPECT_FALSE(traces.has("failed"));
+}
+
 TEST_F(ServerManagerTest, GoingBackToTheLoaderTracksAgain) {
     ConfigServer server;
     RemoteGame game(stores, server.base());

@@ -1,6 +1,8 @@
-// HTTP GET: the libcurl service against a real server on 127.0.0.1 that the
-// test starts itself, and the scripted service that game tests use.
+// HTTP GET: the libcurl service, and the service that runs it in the network helper process,
+// against a real server on 127.0.0.1 that the test starts itself; and the scripted service that
+// game tests use.
 #include "engine/backends/desktop/CurlHttpService.h"
+#include "engine/backends/desktop/ProcessHttpService.h"
 #include "engine/backends/headless/FakeHttpService.h"
 #include "engine/services/Http.h"
 #include "engine/services/Trace.h"
@@ -10,11 +12,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -155,16 +161,48 @@ eng::HttpSettings testSettings() {
     return s;
 }
 
-class CurlHttpTest : public ::testing::Test {
+eng::ProcessHttpService::Options builtHelper() {
+    eng::ProcessHttpService::Options o;
+    o.helper = DH_NET_HELPER;
+    return o;
+}
+
+// Every behaviour of a client holds for both: the one in the game's process and the one that
+// makes its requests in the helper.
+template <class Service>
+std::unique_ptr<Service> makeClient(eng::HttpSettings settings);
+template <>
+std::unique_ptr<eng::CurlHttpService> makeClient(eng::HttpSettings settings) {
+    return std::make_unique<eng::CurlHttpService>(settings);
+}
+template <>
+std::unique_ptr<eng::ProcessHttpService> makeClient(eng::HttpSettings settings) {
+    return std::make_unique<eng::ProcessHttpService>(settings, builtHelper());
+}
+
+template <class Service>
+class HttpClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ::setenv("no_proxy", "127.0.0.1", 1); }
 
     TraceCapture traces;
     LoopbackServer server;
-    eng::CurlHttpService http{testSettings()};
+    std::unique_ptr<Service> client = makeClient<Service>(testSettings());
+    Service& http = *client;
 };
 
-TEST_F(CurlHttpTest, EveryHttpStatusIsACompletionWithItsBody) {
+struct ClientNames {
+    template <class Service>
+    static std::string GetName(int) {
+        return std::is_same_v<Service, eng::CurlHttpService> ? "InProcess" : "HelperProcess";
+    }
+};
+using Clients = ::testing::Types<eng::CurlHttpService, eng::ProcessHttpService>;
+TYPED_TEST_SUITE(HttpClientTest, Clients, ClientNames);
+
+TYPED_TEST(HttpClientTest, EveryHttpStatusIsACompletionWithItsBody) {
+    [[maybe_unused]] auto& http = this->http;
+    [[maybe_unused]] auto& server = this->server;
     struct Case {
         std::string path;
         int status;
@@ -193,7 +231,9 @@ TEST_F(CurlHttpTest, EveryHttpStatusIsACompletionWithItsBody) {
     EXPECT_EQ(http.pending(), 0u);
 }
 
-TEST_F(CurlHttpTest, TransportFailuresAreErrors) {
+TYPED_TEST(HttpClientTest, TransportFailuresAreErrors) {
+    [[maybe_unused]] auto& http = this->http;
+    [[maybe_unused]] auto& server = this->server;
     RawSocket closed(false);
     struct Case {
         const char* label;
@@ -208,7 +248,7 @@ TEST_F(CurlHttpTest, TransportFailuresAreErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        traces.lines.clear();
+        this->traces.lines.clear();
         Outcome o;
         http.get(c.url, o.onComplete(), o.onError());
         ASSERT_GT(pollUntil(http, [&] { return o.over(); }), 0);
@@ -216,15 +256,18 @@ TEST_F(CurlHttpTest, TransportFailuresAreErrors) {
         EXPECT_EQ(o.errors, 1);
         EXPECT_FALSE(o.error.empty());
         EXPECT_NE(o.error.find(c.errorPart), std::string::npos) << o.error;
-        EXPECT_TRUE(traces.has("failed")) << "the failure is traced";
+        EXPECT_TRUE(this->traces.has("failed")) << "the failure is traced";
     }
 }
 
-TEST_F(CurlHttpTest, AServerThatNeverAnswersTimesOutWithoutHoldingUpAFrame) {
+TYPED_TEST(HttpClientTest, AServerThatNeverAnswersTimesOutWithoutHoldingUpAFrame) {
+    [[maybe_unused]] auto& http = this->http;
+    [[maybe_unused]] auto& server = this->server;
     RawSocket silent(true);
     eng::HttpSettings settings = testSettings();
     settings.totalTimeout = 300ms;
-    eng::CurlHttpService quick(settings);
+    auto quickClient = makeClient<TypeParam>(settings);
+    auto& quick = *quickClient;
     Outcome o;
     const auto start = std::chrono::steady_clock::now();
     quick.get("http://127.0.0.1:" + std::to_string(silent.port()) + "/configuration.xml", o.onComplete(),
@@ -239,7 +282,9 @@ TEST_F(CurlHttpTest, AServerThatNeverAnswersTimesOutWithoutHoldingUpAFrame) {
     EXPECT_GT(polls, 30) << "a poll blocked";
 }
 
-TEST_F(CurlHttpTest, CancelSuppressesTheCallbackAndReleasesWhatItHolds) {
+TYPED_TEST(HttpClientTest, CancelSuppressesTheCallbackAndReleasesWhatItHolds) {
+    [[maybe_unused]] auto& http = this->http;
+    [[maybe_unused]] auto& server = this->server;
     RawSocket silent(true);
     auto held = std::make_shared<int>(0);
     Outcome cancelled, other, hung;
@@ -261,7 +306,9 @@ TEST_F(CurlHttpTest, CancelSuppressesTheCallbackAndReleasesWhatItHolds) {
     EXPECT_EQ(http.pending(), 0u) << "cancelled transfers are gone";
 }
 
-TEST_F(CurlHttpTest, ADroppedRequestStillCallsBackAndThenLetsGo) {
+TYPED_TEST(HttpClientTest, ADroppedRequestStillCallsBackAndThenLetsGo) {
+    [[maybe_unused]] auto& http = this->http;
+    [[maybe_unused]] auto& server = this->server;
     Outcome o;
     auto held = std::make_shared<int>(0);
     http.get(server.url("/ok"), [&, held](const eng::HttpResponse& r) { o.onComplete()(r); }, nullptr);
@@ -271,7 +318,9 @@ TEST_F(CurlHttpTest, ADroppedRequestStillCallsBackAndThenLetsGo) {
     EXPECT_EQ(held.use_count(), 1) << "the callback is released once it has run";
 }
 
-TEST_F(CurlHttpTest, ACallbackMayStartTheNextRequest) {
+TYPED_TEST(HttpClientTest, ACallbackMayStartTheNextRequest) {
+    [[maybe_unused]] auto& http = this->http;
+    [[maybe_unused]] auto& server = this->server;
     // The tracking call is made from the completion of the configuration fetch.
     Outcome first, second;
     http.get(
@@ -286,16 +335,170 @@ TEST_F(CurlHttpTest, ACallbackMayStartTheNextRequest) {
     EXPECT_EQ(second.response.status, 404);
 }
 
-TEST_F(CurlHttpTest, TheServiceMayGoWithRequestsInFlight) {
+TYPED_TEST(HttpClientTest, TheServiceMayGoWithRequestsInFlight) {
+    [[maybe_unused]] auto& http = this->http;
+    [[maybe_unused]] auto& server = this->server;
     Outcome o;
     std::shared_ptr<eng::HttpRequest> request;
     {
-        eng::CurlHttpService shortLived(testSettings());
-        request = shortLived.get(server.url("/ok"), o.onComplete(), o.onError());
-        shortLived.poll();
+        auto shortLived = makeClient<TypeParam>(testSettings());
+        request = shortLived->get(server.url("/ok"), o.onComplete(), o.onError());
+        shortLived->poll();
     }
     request->cancel();
     EXPECT_FALSE(o.over());
+}
+
+// What only the helper process can do: not be there, die, leave, talk nonsense.
+class HelperProcessTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ::setenv("no_proxy", "127.0.0.1", 1); }
+    // A stand-in for the helper: a shell script in the test's temporary folder.
+    static std::string script(const std::string& name, const std::string& body) {
+        std::string path = ::testing::TempDir() + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+    static eng::ProcessHttpService::Options helper(std::string path) {
+        eng::ProcessHttpService::Options o;
+        o.helper = std::move(path);
+        return o;
+    }
+
+    TraceCapture traces;
+    LoopbackServer server;
+};
+
+TEST_F(HelperProcessTest, AHelperThatCannotRunOrTalksNonsenseFailsItsRequestsAndTheGameGoesOn) {
+    struct Case {
+        const char* label;
+        std::string helper;
+        std::string errorPart;
+    };
+    const std::vector<Case> cases = {
+        {"missing", ::testing::TempDir() + "/no-such-folder/doctors-house-net", "could not be started"},
+        {"exits at once", script("exits.sh", "exit 3"), "ended"},
+        // A length of 2 GiB: refused from its first four bytes, nothing of that size is made.
+        {"a frame over the cap", script("huge.sh", "printf '\\377\\377\\377\\177R'; exec sleep 30"), "damaged"},
+        {"a frame of no known kind",
+         script("unknown.sh", "printf '\\011\\000\\000\\000Z\\001\\000\\000\\000\\000\\000\\000\\000'; exec sleep 30"),
+         "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        traces.lines.clear();
+        eng::ProcessHttpService http(testSettings(), helper(c.helper));
+        Outcome first, second;
+        http.get(server.url("/ok"), first.onComplete(), first.onError());
+        http.get(server.url("/missing"), second.onComplete(), second.onError());
+        EXPECT_FALSE(first.over()) << "nothing is delivered inside get()";
+        ASSERT_GT(pollUntil(http, [&] { return first.over() && second.over(); }), 0);
+        for (const Outcome* o : {&first, &second}) {
+            EXPECT_EQ(o->completions, 0);
+            EXPECT_EQ(o->errors, 1);
+            EXPECT_NE(o->error.find(c.errorPart), std::string::npos) << o->error;
+        }
+        EXPECT_TRUE(traces.has("failed")) << "the failure is traced";
+        EXPECT_EQ(http.pending(), 0u);
+        EXPECT_EQ(http.helperPid(), 0) << "a helper that talks nonsense is stopped";
+    }
+}
+
+TEST_F(HelperProcessTest, AHelperKilledMidRequestFailsWhatItHeldAndTheNextRequestStartsAnother) {
+    RawSocket silent(true);
+    eng::ProcessHttpService http(testSettings(), builtHelper());
+    Outcome hung, late, next;
+    http.get("http://127.0.0.1:" + std::to_string(silent.port()) + "/", hung.onComplete(), hung.onError());
+    const pid_t first = http.helperPid();
+    ASSERT_GT(first, 0);
+    pollUntil(http, [] { return false; }, 20);
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    // Once it is dead, a request written to it meets a closed pipe: no SIGPIPE ends the game,
+    // which keeps the signal's default action (the loopback server's library ignores it).
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, first, &info, WEXITED | WNOWAIT), 0);
+    struct sigaction byDefault {}, previous{};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &byDefault, &previous);
+    http.get(server.url("/ok"), late.onComplete(), late.onError());
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    ASSERT_GT(pollUntil(http, [&] { return hung.over() && late.over(); }), 0);
+    EXPECT_EQ(hung.errors, 1);
+    EXPECT_NE(hung.error.find("ended"), std::string::npos) << hung.error;
+    EXPECT_EQ(late.errors, 1) << "it was given to the helper that died";
+    EXPECT_TRUE(traces.has("failed"));
+
+    http.get(server.url("/ok"), next.onComplete(), next.onError());
+    ASSERT_GT(pollUntil(http, [&] { return next.over(); }), 0);
+    EXPECT_EQ(next.response.status, 200) << next.error;
+    EXPECT_NE(http.helperPid(), first);
+}
+
+TEST_F(HelperProcessTest, TheHelperLeavesWhenIdleAndLaterRequestsStillWork) {
+    eng::ProcessHttpService::Options options = builtHelper();
+    options.helperIdle = std::chrono::milliseconds(30);
+    eng::ProcessHttpService http(testSettings(), options);
+    Outcome o;
+    http.get(server.url("/ok"), o.onComplete(), o.onError());
+    const pid_t first = http.helperPid();
+    ASSERT_GT(pollUntil(http, [&] { return o.over(); }), 0);
+    ASSERT_GT(pollUntil(http, [&] { return http.helperPid() == 0; }), 0) << "the helper left by itself";
+    // Its pid is reaped: no zombie is left behind.
+    pollUntil(http, [&] { return ::kill(first, 0) != 0; });
+    EXPECT_NE(::kill(first, 0), 0);
+
+    // A request written to a helper that has said goodbye (and gone) goes to the next one.
+    options.helperIdle = std::chrono::milliseconds(20);
+    eng::ProcessHttpService restless(testSettings(), options);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Outcome each;
+        restless.get(server.url("/ok"), each.onComplete(), each.onError());
+        ASSERT_GT(pollUntil(restless, [&] { return each.over(); }), 0);
+        EXPECT_EQ(each.response.status, 200) << each.error;
+        std::this_thread::sleep_for(100ms);  // no poll: its goodbye waits in the pipe
+    }
+}
+
+TEST_F(HelperProcessTest, DestroyingTheServiceEndsItsHelper) {
+    RawSocket silent(true);
+    pid_t pid = 0;
+    {
+        eng::ProcessHttpService http(testSettings(), builtHelper());
+        http.get("http://127.0.0.1:" + std::to_string(silent.port()) + "/", nullptr, nullptr);
+        pid = http.helperPid();
+        http.poll();
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 5000 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_NE(::kill(pid, 0), 0) << "the helper is gone, and reaped";
+}
+
+TEST_F(HelperProcessTest, TheHelperEndsCleanlyOnADamagedMessageFromTheGame) {
+    struct Case {
+        const char* label;
+        const char* bytes;  // for printf
+    };
+    const std::vector<Case> cases = {
+        {"a length over any address", "\\377\\377\\377\\177G"},
+        {"a length under a frame's least", "\\001\\000\\000\\000G"},
+        {"an unknown kind", "\\011\\000\\000\\000Q\\001\\000\\000\\000\\000\\000\\000\\000"},
+        {"a request number that does not grow",
+         "\\021\\000\\000\\000G\\000\\000\\000\\000\\000\\000\\000\\000http://x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string log = ::testing::TempDir() + "/helper-damaged.log";
+        const std::string command = std::string("printf '") + c.bytes + "' | '" + DH_NET_HELPER +
+                                    "' --connect-ms 100 --total-ms 100 --max-body 100 --idle-ms 5000 2>'" + log + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "no crash";
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("damaged message"), std::string::npos) << text;
+    }
 }
 
 // Both services refuse the same addresses, the same way: through onError on
@@ -332,6 +535,12 @@ void expectRefusals(eng::HttpService& http) {
 TEST(HttpRefusal, CurlRefusesEverythingButHttpAndHttps) {
     eng::CurlHttpService http;
     expectRefusals(http);
+}
+
+TEST(HttpRefusal, TheHelperProcessRefusesTheSameWithoutStartingIt) {
+    eng::ProcessHttpService http(testSettings(), builtHelper());
+    expectRefusals(http);
+    EXPECT_EQ(http.helperPid(), 0);
 }
 
 TEST(HttpRefusal, TheFakeRefusesTheSame) {

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include <poll.h>
+
 // Type checks of curl's option macros are off: the calls go through the pointers below.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
@@ -26,7 +28,7 @@ struct CurlApi {
     X(curl_global_init) X(curl_version_info) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_getinfo) \
     X(curl_easy_cleanup) X(curl_easy_strerror) X(curl_multi_init) X(curl_multi_add_handle)               \
     X(curl_multi_remove_handle) X(curl_multi_perform) X(curl_multi_info_read) X(curl_multi_cleanup)      \
-    X(curl_multi_strerror)
+    X(curl_multi_strerror) X(curl_multi_wait)
 #define DH_FIELD(f) decltype(&::f) f = nullptr;
     DH_CURL_FUNCTIONS(DH_FIELD)
 #undef DH_FIELD
@@ -70,6 +72,7 @@ const CurlApi& curl() {
 #define curl_multi_info_read curl().curl_multi_info_read
 #define curl_multi_cleanup curl().curl_multi_cleanup
 #define curl_multi_strerror curl().curl_multi_strerror
+#define curl_multi_wait curl().curl_multi_wait
 
 // Options and infos given by number, so that a library older than the headers we build with
 // answers "unknown option" instead of the build failing on newer headers or missing them.
@@ -319,6 +322,20 @@ std::shared_ptr<HttpRequest> CurlHttpService::get(const std::string& url, HttpCo
     if (!client_) startClient();
     addWaitingTransfers();
     return request;
+}
+
+void CurlHttpService::wait(int fd, std::chrono::milliseconds longest) {
+    int ms = int(std::clamp<long long>(longest.count(), 0, 60'000));
+    if (!refused_.empty()) ms = 0;                      // poll() has outcomes to deliver
+    else if (!waiting_.empty()) ms = std::min(ms, 5);  // the client or the bundle is being made
+    if (multi_ && (!transfers_.empty() || !abandoned_.empty())) {
+        // libcurl's sockets and timers, and fd.
+        curl_waitfd extra{fd, CURL_WAIT_POLLIN, 0};
+        curl_multi_wait(multiOf(multi_), &extra, 1, ms, nullptr);
+        return;
+    }
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, ms);
 }
 
 void CurlHttpService::removeTransfer(Transfer& t) {

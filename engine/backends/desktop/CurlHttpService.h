@@ -50,6 +50,9 @@ public:
     std::size_t pending() const { return transfers_.size() + waiting_.size() + refused_.size(); }
     // Cancelled transfers still in libcurl's hands, waiting to end (without CURLOPT_QUICK_EXIT).
     std::size_t abandoned() const { return abandoned_.size(); }
+    // For a process that does nothing but transfers (the network helper): waits until `fd` has
+    // something to read, libcurl has work for poll(), or `longest` has passed.
+    void wait(int fd, std::chrono::milliseconds longest);
 
 private:
     struct Transfer;
