@@ -50,7 +50,7 @@ public:
     std::size_t pending() const { return requests_.size() + failed_.size(); }
     // Work for the next poll. A helper that leaves while no request is in flight is noticed
     // (and reaped) at the next poll there is, or by the next request.
-    bool needsPolling() const { return pending() > 0; }
+    bool needsPolling() const override { return pending() > 0; }
     // The helper running now, 0 when there is none.
     pid_t helperPid() const { return pid_; }
     // doctors-house-net in the folder of the running executable.
