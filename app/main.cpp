@@ -267,7 +267,8 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
     eng::Services s;
     auto files = contentFiles();
     s.files = files;
-    s.audio = std::make_shared<eng::SdlAudioService>(files->root());
+    auto audio = std::make_shared<eng::SdlAudioService>(files->root());
+    s.audio = audio;
     s.stores = stores(o, false);
     s.http = std::make_shared<eng::ProcessHttpService>();  // doctors-house-net, beside the program
     struct Browser : eng::UrlOpener {
@@ -316,6 +317,8 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
     }
     window.setFit(eng::platformStageFit());
     if (icon) window.setIcon(*icon);
+    // The loader's music comes within seconds: the sound device opens meanwhile, off this thread.
+    audio->prepareDevice();
 
     eng::Runtime runtime;
     eng::RuntimeScope scope(runtime);

@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
     if (!window.open("Doctor's House", 1200, 800, how)) return 2;
     eng::Services s;
     s.files = eng::services().files;  // the content folder the program installed
-    s.audio = std::make_shared<eng::SdlAudioService>(eng::ClipLibrary::contentDirectory().string());
+    auto audio = std::make_shared<eng::SdlAudioService>(eng::ClipLibrary::contentDirectory().string());
+    audio->prepareDevice();  // as the game does once its window is open
+    s.audio = audio;
     s.stores = std::make_shared<eng::MemoryStoreService>();
     // The game's HTTP as in the program's window: through the network helper, the one built.
     eng::ProcessHttpService::Options net;

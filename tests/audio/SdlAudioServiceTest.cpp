@@ -195,5 +195,34 @@ TEST(SdlAudioWithoutDevice, FallsBackToSilenceWithOneTraceLine) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
+// The device opened ahead on a thread of its own: frames that run meanwhile (updates, volume
+// changes) keep off the mixer, and the first load finds the device as a load that opened it
+// itself would: open with a driver, silent with one trace line without one.
+TEST(SdlAudioPrepared, TheFirstLoadFindsTheDeviceThePreparationOpened) {
+    struct Case {
+        const char* driver;
+        bool opens;
+    };
+    for (const Case c : {Case{"dummy", true}, Case{"no-such-driver", false}}) {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        TraceCapture traces;
+        {
+            eng::SdlAudioService audio(contentDir());
+            audio.prepareDevice();
+            for (int i = 0; i < 20; ++i) {
+                audio.update();
+                audio.setGlobalVolume(0.05 * i);
+            }
+            auto channel = audio.load("StartSound")->play(eng::SoundAsset::kLoopForever, 0.2);
+            EXPECT_EQ(audio.deviceOpen(), c.opens);
+            EXPECT_EQ(eng::SdlAudioService::mixerChannelOf(*channel) >= 0, c.opens);
+            EXPECT_EQ(traces.lines.size(), c.opens ? 0u : 1u);
+            channel->stop();
+        }
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 }  // namespace
 #endif  // DH_HAVE_SDL

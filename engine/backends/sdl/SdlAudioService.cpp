@@ -222,8 +222,23 @@ SdlAudioService::SdlAudioService(std::string contentDir)
 // The device opens at the first load, not with the service, so the window comes up without
 // waiting for the sound card (probing for one that is missing takes a good part of a second).
 void SdlAudioService::openDevice() {
+    if (opener_.joinable()) opener_.join();
     if (deviceTried_) return;
     deviceTried_ = true;
+    openDeviceNow();
+}
+
+void SdlAudioService::prepareDevice() {
+    if (deviceTried_) return;
+    deviceTried_ = true;
+    opening_.store(true, std::memory_order_release);
+    opener_ = std::thread([this] {
+        openDeviceNow();
+        opening_.store(false, std::memory_order_release);
+    });
+}
+
+void SdlAudioService::openDeviceNow() {
     if (!mixerApi().ok) {
         trace("audio", "no sound mixer; sound stays silent");
         return;
@@ -249,6 +264,7 @@ void SdlAudioService::openDevice() {
 }
 
 SdlAudioService::~SdlAudioService() {
+    if (opener_.joinable()) opener_.join();
     cache_.clear();
     if (!mixer_->open) return;
     // Sounds end with the service; assets still held elsewhere keep the device
@@ -287,7 +303,7 @@ std::shared_ptr<SoundAsset> SdlAudioService::load(std::string_view name) {
 
 void SdlAudioService::setGlobalVolume(double volume) {
     mixer_->global = clampVolume(volume);
-    if (!mixer_->accepting) return;
+    if (opening_.load(std::memory_order_acquire) || !mixer_->accepting) return;
     for (std::size_t i = 0; i < mixer_->slots.size(); ++i) {
         const SdlMixer::Slot& slot = mixer_->slots[i];
         if (slot.chunk) Mix_Volume(int(i), mixer_->level(slot.volume));
@@ -301,6 +317,7 @@ bool SdlAudioService::needsUpdate() const { return g_channelEnded.load(std::memo
 void SdlAudioService::update() {
     // Taken before the look, so that a sound ending during it asks for the next update.
     g_channelEnded.exchange(false, std::memory_order_acq_rel);
+    if (opening_.load(std::memory_order_acquire)) return;  // no sound has played yet
     // Let go of the chunks of sounds that have ended, so dropped assets free their memory.
     for (std::size_t i = 0; i < mixer_->slots.size(); ++i) {
         SdlMixer::Slot& slot = mixer_->slots[i];

@@ -5,9 +5,11 @@
 // update() lets go of the chunks of sounds that have ended; it has work only
 // after the mixer said that one ended, which also wakes a resting frame loop.
 // SDL_mixer's channels are global: keep one service at a time.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/services/Audio.h"
@@ -34,13 +36,23 @@ public:
     // False when no device could be opened and everything plays silently.
     bool deviceOpen();  // opens the device if no load has yet
 
+    // Starts opening the device on a thread of its own, for a program that knows it will play
+    // sound soon: opening it can take a good part of a second (SDL's ALSA backend waits for its
+    // list of devices; a missing card is probed), which the first load would otherwise spend on
+    // the frame thread. The first load waits for what is left of it. Call it after SDL's video
+    // is initialised (SDL's subsystems are started one at a time) and before any load.
+    void prepareDevice();
+
     // The mixer channel a channel of this backend currently plays on, or -1
     // when it is silent, has ended or was stopped. For tests and diagnostics.
     static int mixerChannelOf(const SoundChannel& channel);
 
 private:
     void openDevice();
+    void openDeviceNow();
     bool deviceTried_ = false;
+    std::thread opener_;  // prepareDevice's, joined by the first load
+    std::atomic<bool> opening_{false};  // the opener still works on the mixer: keep off it
     std::string contentDir_;
     std::shared_ptr<SdlMixer> mixer_;
     std::unordered_map<std::string, std::shared_ptr<SoundAsset>> cache_;
