@@ -74,6 +74,9 @@ public:
     virtual bool needsPolling() const = 0;
 };
 
+// The error every service gives a request for an address isHttpUrl refuses.
+inline constexpr const char* kRefusedScheme = "refused: only http:// and https:// addresses are fetched";
+
 // True for "http://" or "https://" (scheme in any case) followed by a host.
 inline bool isHttpUrl(std::string_view url) {
     auto startsWithNoCase = [&](std::string_view prefix) {

@@ -311,7 +311,7 @@ std::shared_ptr<HttpRequest> CurlHttpService::get(const std::string& url, HttpCo
                                                   HttpFailure onError) {
     auto request = std::make_shared<BasicHttpRequest>(url, std::move(onComplete), std::move(onError));
     if (!isHttpUrl(url)) {
-        refused_.emplace_back(request, "refused: only http:// and https:// addresses are fetched");
+        refused_.emplace_back(request, kRefusedScheme);
         return request;
     }
     auto t = std::make_unique<Transfer>();

@@ -241,7 +241,7 @@ std::shared_ptr<HttpRequest> ProcessHttpService::get(const std::string& url, Htt
                                                      HttpFailure onError) {
     auto request = std::make_shared<BasicHttpRequest>(url, std::move(onComplete), std::move(onError));
     if (!isHttpUrl(url)) {
-        failed_.emplace_back(request, "refused: only http:// and https:// addresses are fetched");
+        failed_.emplace_back(request, kRefusedScheme);
         return request;
     }
     if (url.size() > net::kMaxUrlBytes) {

@@ -42,7 +42,7 @@ std::shared_ptr<HttpRequest> FakeHttpService::get(const std::string& url, HttpCo
     auto request = std::make_shared<BasicHttpRequest>(url, std::move(onComplete), std::move(onError));
     auto scripted = scripts_.find(url);
     Pending p{request,
-              !isHttpUrl(url)               ? errorReply("refused: only http:// and https:// addresses are fetched")
+              !isHttpUrl(url)               ? errorReply(kRefusedScheme)
               : scripted != scripts_.end() ? scripted->second
                                            : errorReply("could not connect (no script for this address)"),
               0};

@@ -61,11 +61,7 @@ int HeadlessDriver::advanceMsSkippingRest(double ms) {
 bool HeadlessDriver::idle() const {
     return !stage_->hasPendingNotices() && !stage_->anyClipPlaying() && runtime_.hasRunningTimers() == false &&
            const_cast<Runtime&>(runtime_).tweens().empty() && !stage_->lastFrameChanged() &&
-           [&] {
-               for (DisplayObject* o : enterFrameListeners())
-                   if (o->stage() == stage_.get() && o->hasEventListener(events::ENTER_FRAME)) return false;
-               return true;
-           }();
+           !anyEnterFrameListener(*stage_);
 }
 
 bool HeadlessDriver::runUntilIdle(int maxFrames) {

@@ -305,6 +305,13 @@ void SdlWindow::render(Stage& stage) {
     stageW_ = stage.stageWidth(), stageH_ = stage.stageHeight();
     if (!window_ || !ensureTarget()) return;
     lastStage_ = stage.weak_from_this();
+    const bool shownBefore = shownSomething_;
+    renderAndPresent(stage);
+    // The first picture is up: what start-up freed on the way goes back to the system.
+    if (!shownBefore && shownSomething_) returnFreedMemory();
+}
+
+void SdlWindow::renderAndPresent(Stage& stage) {
     if (presentation_ == Presentation::Software) {
         bool whole = surfaceFresh_;
         if (whole) fillBars();  // a fresh surface gets its bars first
@@ -366,8 +373,6 @@ void SdlWindow::noteShown(cairo_surface_t* s) {
                 break;
             }
     }
-    // The first picture is up: what start-up freed on the way goes back.
-    if (shownSomething_) returnFreedMemory();
 }
 
 void SdlWindow::presentSoftware(bool whole) {
@@ -518,12 +523,6 @@ bool SdlWindow::setIcon(const WindowIcon& icon) {
     SDL_SetWindowIcon(window_, s);  // SDL keeps a copy
     SDL_FreeSurface(s);
     return true;
-}
-
-bool SdlWindow::setIcon(const std::string& svgPath) {
-    if (!window_) return false;
-    auto icon = drawIcon(svgPath);
-    return icon && setIcon(*icon);
 }
 
 bool SdlWindow::fullscreen() const {

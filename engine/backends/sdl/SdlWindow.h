@@ -103,10 +103,9 @@ public:
     void setFit(StageFit fit);
     // The window's title bar (and task bar entry).
     void setTitle(const std::string& title);
-    // The window's icon, drawn from an SVG file; false (with a trace) when it cannot be read.
-    bool setIcon(const std::string& svgPath);
-    // The same in two steps: drawing the picture (any thread, before or after the window
-    // opens; empty when the file cannot be drawn, traced), then giving it to the window.
+    // The window's icon in two steps: drawing it from an SVG file (any thread, before or after
+    // the window opens; empty, with a trace, when the file cannot be drawn), then giving it to
+    // the window.
     static std::optional<WindowIcon> drawIcon(const std::string& svgPath);
     bool setIcon(const WindowIcon& icon);
     // Full screen (at the desktop's resolution) or back to the window.
@@ -173,6 +172,7 @@ private:
     void fillBars();
     bool ensureTarget();
     bool ensureTexture();
+    void renderAndPresent(Stage& stage);
     void present();
     void presentSoftware(bool whole);
     void makeDirect();
