@@ -115,7 +115,7 @@ void PlayableScene::removedHandler() {
 
 void PlayableScene::introFinished() {
     Scene::introFinished();
-    if (id().find("House") != std::string::npos) SoundManager::getInstance().cross("house");
+    if (std::string music = musicAfterIntro(); !music.empty()) SoundManager::getInstance().cross(music);
 }
 
 }  // namespace game

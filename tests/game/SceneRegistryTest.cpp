@@ -38,6 +38,29 @@ TEST(SceneRegistry, EveryRegisteredSceneBuildsAndEntersWithoutAMissingChildOrLab
     EXPECT_FALSE(registry.create("scenes.house::House33"));
 }
 
+// What the scene manager asks of each screen: the rooms keep the item bar, count play time and
+// bring the house's music; the loader and the opening letter hand over without a pause.
+TEST(SceneRegistry, EveryScreenStatesItsOwnPolicy) {
+    house::House h;
+    struct Policy {
+        bool bar, time, pauses;
+        std::string music;
+        bool operator==(const Policy&) const = default;
+    };
+    auto& registry = game::SceneRegistry::getInstance();
+    for (auto& name : registry.names()) {
+        auto id = game::sceneNamed(name);
+        ASSERT_TRUE(id) << name;
+        Policy expected{false, false, true, ""};
+        if (game::isHouseRoom(*id)) expected = {true, true, true, "house"};
+        if (*id == game::Scenes::LoadScene || *id == game::Scenes::IntroductionMovie) expected.pauses = false;
+        auto s = registry.create(name, "");
+        ASSERT_TRUE(s) << name;
+        Policy got{s->keepsItemBar(), s->countsPlayTime(), s->pausesAfterOutro(), s->musicAfterIntro()};
+        EXPECT_TRUE(got == expected) << name;
+    }
+}
+
 // A restart leaves a room by the empty outro id, which no room clip has: frame 17 must lie in
 // the first outro of every room clip, whether shipped or standing in.
 TEST(SceneRegistry, FrameSeventeenOfEveryRoomClipLiesInItsFirstOutro) {
