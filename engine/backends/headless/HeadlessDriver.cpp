@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/display/FramePacer.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/Tappable.h"
@@ -42,14 +43,16 @@ void HeadlessDriver::advanceMs(double ms) {
 int HeadlessDriver::advanceMsSkippingRest(double ms) {
     double end = clock_->nowMs() + ms;
     int ran = 0;
+    // The window's pacing on the virtual clock: each turn asks whether a frame runs at the next
+    // frame time, at which the clock would stand after one frame.
+    FramePacer pacer(clock_->nowMs());
     while (clock_->nowMs() + 1e-9 < end) {
         const double step = stage_->frameIntervalMs();
-        Stage::FrameNeed need = stage_->frameNeed();
+        const double at = clock_->nowMs() + step;
         // The clock moves by single frame times in both cases, so that its sums are advanceMs's.
-        bool needed = need.kind == Stage::FrameNeed::Kind::EveryFrame ||
-                      (need.kind == Stage::FrameNeed::Kind::AtTime && need.atMs <= clock_->nowMs() + step + 1e-9);
-        if (needed) {
+        if (pacer.next(stage_->frameNeed(), at + 1e-9, at, step).kind == FramePacer::Step::Kind::RunFrame) {
             frame();
+            pacer.frameRanAt(at, stage_->frameIntervalMs());
             ++ran;
         } else {
             clock_->advance(step);
