@@ -184,6 +184,21 @@ const char* kindName(DisplayKind k) {
     return "?";
 }
 
+// UTF-8: a character is a lead byte and the continuation bytes (10xxxxxx) after it.
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+size_t characters(const std::string& t) {
+    size_t n = 0;
+    for (char c : t) n += !continuation(c);
+    return n;
+}
+std::string firstCharacters(const std::string& t, size_t n) {
+    size_t end = 0;
+    for (size_t seen = 0; end < t.size(); ++end) {
+        if (!continuation(t[end]) && seen++ == n) break;
+    }
+    return t.substr(0, end);
+}
+
 void describeInto(std::ostringstream& out, const DisplayObject* o, int depth, int maxDepth) {
     out << std::string(depth * 2, ' ') << kindName(o->kind());
     if (!o->name().empty()) out << " \"" << o->name() << "\"";
@@ -204,7 +219,7 @@ void describeInto(std::ostringstream& out, const DisplayObject* o, int depth, in
     }
     if (o->kind() == DisplayKind::Text) {
         std::string t = static_cast<const TextField*>(o)->text();
-        if (t.size() > 60) t = t.substr(0, 57) + "...";
+        if (characters(t) > 60) t = firstCharacters(t, 57) + "...";
         for (auto& c : t)
             if (c == '\n') c = ' ';
         out << " \"" << t << "\"";
