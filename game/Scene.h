@@ -6,6 +6,7 @@
 
 #include "engine/display/MovieClip.h"
 #include "engine/display/SimpleButton.h"
+#include "game/managers/SceneIds.h"
 
 namespace game {
 

@@ -17,11 +17,11 @@ namespace game {
 
 namespace {
 
-// Where a rule leads once the bar has closed: a scene by its registered name, the outro of the
-// room on screen, the intro of the scene and its entry argument. No scene: the rule only acts
-// on the inventory (and presents what it gives).
+// Where a rule leads once the bar has closed: a scene, the outro of the room on screen, the
+// intro of the scene and its entry argument. No scene: the rule only acts on the inventory (and
+// presents what it gives).
 struct Switch {
-    const char* scene = nullptr;
+    SceneId scene;
     const char* out = "";
     const char* in = "";
     const char* roomId = "";
@@ -29,7 +29,7 @@ struct Switch {
 
 struct UseRule {
     const char* key;
-    const char* room;               // null: any room
+    SceneId room;                   // none: any room
     std::vector<Field> needs;       // must be true
     std::vector<Field> needsNot;    // must be false
     std::vector<Field> sets;        // set to true, in this order
@@ -39,37 +39,30 @@ struct UseRule {
     Switch to;
 };
 
-std::string room(const char* name) { return std::string(SceneRegistry::kHousePackage) + name; }
-
 const std::vector<UseRule>& rules() {
     using F = Flags;
+    using R = Rooms;
     static const std::vector<UseRule> r = {
-        {"plane", nullptr, {}, {}, {}, true, nullptr, "helppaper", {}},
-        {"hook", "House12_0", {F::isPlaneOnTree}, {}, {}, false, nullptr, nullptr,
-         {ItemUseManager::kHookMovie, "1", ""}},
-        {"lighter1", "House18", {}, {F::isKichenBright}, {F::isKichenBright}, false, nullptr, nullptr,
-         {"House18", "2", "2"}},
-        {"meat", "House13", {F::isDogOut}, {F::isDogDown}, {}, true, nullptr, nullptr,
-         {ItemUseManager::kEatMovie, "3", ""}},
-        {"meat_plate", "House13", {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
-         {ItemUseManager::kEatMovie, "3", ""}},
-        {"meat_plate_wine", "House13", {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
-         {ItemUseManager::kDogDrunkMovie, "3", ""}},
-        {"cup", "House19_0", {}, {}, {}, true, nullptr, nullptr, {ItemUseManager::kGetWaterMovie, "1", ""}},
-        {"stoneman", "House32_2", {}, {}, {F::isStoneManIn}, true, nullptr, nullptr, {"House32_2", "1", "1"}},
-        {"cup_water", "House30", {F::isOldGuyOnBed, F::isWaterRequest}, {F::isWaterUsed}, {F::isWaterUsed}, true,
-         nullptr, nullptr, {"House30", "1", "1"}},
-        {"folder", "House30", {F::isOldGuyOnBed, F::isWaterUsed, F::isFolderRequest}, {F::isFolderUsed},
-         {F::isFolderUsed}, true, nullptr, nullptr, {"House30", "1", "1"}},
-        {"wire", "House14_0", {}, {}, {F::isWireUsed}, true, nullptr, nullptr, {"House14_0", "1", "1"}},
+        {"plane", {}, {}, {}, {}, true, nullptr, "helppaper", {}},
+        {"hook", R::House12_0, {F::isPlaneOnTree}, {}, {}, false, nullptr, nullptr,
+         {Scenes::HookMovie, "1", ""}},
+        {"lighter1", R::House18, {}, {F::isKichenBright}, {F::isKichenBright}, false, nullptr, nullptr,
+         {R::House18, "2", "2"}},
+        {"meat", R::House13, {F::isDogOut}, {F::isDogDown}, {}, true, nullptr, nullptr,
+         {Scenes::EatMovie, "3", ""}},
+        {"meat_plate", R::House13, {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
+         {Scenes::EatMovie, "3", ""}},
+        {"meat_plate_wine", R::House13, {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
+         {Scenes::DogDrunkMovie, "3", ""}},
+        {"cup", R::House19_0, {}, {}, {}, true, nullptr, nullptr, {Scenes::GetWaterMovie, "1", ""}},
+        {"stoneman", R::House32_2, {}, {}, {F::isStoneManIn}, true, nullptr, nullptr, {R::House32_2, "1", "1"}},
+        {"cup_water", R::House30, {F::isOldGuyOnBed, F::isWaterRequest}, {F::isWaterUsed}, {F::isWaterUsed}, true,
+         nullptr, nullptr, {R::House30, "1", "1"}},
+        {"folder", R::House30, {F::isOldGuyOnBed, F::isWaterUsed, F::isFolderRequest}, {F::isFolderUsed},
+         {F::isFolderUsed}, true, nullptr, nullptr, {R::House30, "1", "1"}},
+        {"wire", R::House14_0, {}, {}, {F::isWireUsed}, true, nullptr, nullptr, {R::House14_0, "1", "1"}},
     };
     return r;
-}
-
-// The registered name of a rule's target: rooms go by their bare class name.
-std::string qualified(const char* scene) {
-    std::string s = scene;
-    return s.find("::") == std::string::npos ? room(scene) : s;
 }
 
 void say(const char* key) { TextContentManager::getInstance().updateDiaSubtitle(key); }
@@ -78,7 +71,7 @@ std::string currentRoom() { return SceneManager::getInstance().currentSceneId().
 
 bool matches(const UseRule& r, const std::string& here) {
     auto& status = GameStatus::getInstance();
-    if (r.room && here != r.room) return false;
+    if (r.room && here != r.room.name) return false;
     return std::all_of(r.needs.begin(), r.needs.end(), [&](Field f) { return status.getBool(f); }) &&
            std::none_of(r.needsNot.begin(), r.needsNot.end(), [&](Field f) { return status.getBool(f); });
 }
@@ -86,9 +79,8 @@ bool matches(const UseRule& r, const std::string& here) {
 // Whether the rule's target cannot be built, known before anything changes.
 bool targetMissing(const Switch& to) {
     if (!to.scene) return false;
-    const std::string name = qualified(to.scene);
-    if (SceneRegistry::getInstance().has(name)) return false;
-    eng::trace("items", "no scene is registered as ", name, "; the bar closes in place");
+    if (SceneRegistry::getInstance().has(to.scene)) return false;
+    eng::trace("items", "no scene is registered as ", to.scene.qualified, "; the bar closes in place");
     return true;
 }
 
@@ -104,11 +96,10 @@ void carryOut(const Switch& to, std::function<void()> changes) {
         if (to.scene) items.fold();  // what the bar shows is no longer what the player holds
         return;
     }
-    const std::string name = qualified(to.scene);
     items.quitToScene(ItemManager::WaitingSwitch{
-        name.substr(name.find("::") + 2), std::move(changes),
-        [name, arg = std::string(to.roomId)] { return SceneRegistry::getInstance().create(name, arg); }, to.out,
-        to.in});
+        std::string(to.scene.name), std::move(changes),
+        [id = to.scene, arg = std::string(to.roomId)] { return SceneRegistry::getInstance().create(id, arg); },
+        to.out, to.in});
 }
 
 }  // namespace
@@ -168,7 +159,7 @@ void ItemUseManager::useItem(const std::string& key) {
 
 void ItemUseManager::useKey(const std::string& key) {
     auto& status = GameStatus::getInstance();
-    if (currentRoom() != "House32_1") {
+    if (currentRoom() != Rooms::House32_1.name) {
         say("item_cannt_use");
         return;
     }
@@ -181,7 +172,7 @@ void ItemUseManager::useKey(const std::string& key) {
         return;
     }
     // The key itself stays until it is placed.
-    carryOut({"House32_1", "1", "1", "use_key"},
+    carryOut({Rooms::House32_1, "1", "1", "use_key"},
              [key] { GameStatus::getInstance().set(Flags::selectedKey, slotValue(key)); });
 }
 

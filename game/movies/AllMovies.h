@@ -1,5 +1,5 @@
 #pragma once
-// Every cutscene of the game, for the scene registry.
+// Every cutscene of the game, for the scene registry; their ids are listed in SceneIds.h.
 #include "game/movies/general/IntroductionMovie.h"
 #include "game/movies/house/BeAttackMovie.h"
 #include "game/movies/house/CreditMovie.h"
@@ -20,9 +20,3 @@
 #include "game/movies/house/ShowPadMovie.h"
 #include "game/movies/house/ShowSlotMovie.h"
 #include "game/movies/house/WakeUpMovie.h"
-
-#define DH_MOVIES(X)                                                                                             \
-    X(IntroductionMovie) X(HookMovie) X(HouseUnlockMovie) X(ReleaseDogMovie) X(EatMovie) X(DogDrunkMovie)        \
-    X(KichenBrokenMovie) X(HiddenMovie) X(BeAttackMovie) X(WakeUpMovie) X(DeadManMovie) X(GetWaterMovie)         \
-    X(ShowPadMovie) X(ShowSlotMovie) X(OpenMirrorMovie) X(OldGuyMovie) X(OldGuyTalkMovie) X(OldGuyTalkMoreMovie) \
-    X(EndingMovie) X(CreditMovie)

@@ -35,8 +35,7 @@ eng::DisplayObject* PlayableScene::initItem(const std::string& name, Handler han
 
 bool PlayableScene::leave(const Way& way) {
     auto& registry = SceneRegistry::getInstance();
-    std::string name = registry.has(way.to) ? way.to : SceneRegistry::kHousePackage + way.to;
-    auto next = registry.create(name, way.roomId);
+    auto next = registry.create(way.to, way.roomId);
     if (!next) return false;
     auto self = std::static_pointer_cast<Scene>(shared_from_this());
     return SceneManager::getInstance().switchScene(self, std::move(next), way.out, way.in);

@@ -34,8 +34,8 @@ private:
 // Puts stand-ins in the cutscenes' places and gives the places back afterwards.
 struct StandInMovies {
     std::map<std::string, game::SceneRegistry::Factory> previous;
-    explicit StandInMovies(Strings names = {ItemUseManager::kHookMovie, ItemUseManager::kEatMovie,
-                                            ItemUseManager::kDogDrunkMovie, ItemUseManager::kGetWaterMovie}) {
+    explicit StandInMovies(Strings names = {game::Scenes::HookMovie.qualifiedName(), game::Scenes::EatMovie.qualifiedName(),
+                                            game::Scenes::DogDrunkMovie.qualifiedName(), game::Scenes::GetWaterMovie.qualifiedName()}) {
         auto& r = game::SceneRegistry::getInstance();
         for (auto& q : names) {
             previous[q] = r.remove(q);
@@ -275,13 +275,13 @@ TEST(ItemUse, ABurnIsRefusedAfterTheQuestion) {
 // trace why it stays, and the bar closes over the room instead of showing items no longer held.
 TEST(ItemUse, ACutsceneThatIsNotThereLeavesThePlayerInTheRoom) {
     Uses g;
-    g.movies.withdraw(ItemUseManager::kDogDrunkMovie);
+    g.movies.withdraw(game::Scenes::DogDrunkMovie.qualifiedName());
     g.setFlags({"isDogOut"});
     g.zoomIn("House13", {"meat_plate_wine"}, "meat_plate_wine");
     ASSERT_FALSE(HasFatalFailure());
     house::TraceCapture trace;
     ASSERT_TRUE(g.choose("use"));
-    EXPECT_NE(trace.joined().find(ItemUseManager::kDogDrunkMovie), std::string::npos) << trace.joined();
+    EXPECT_NE(trace.joined().find(game::Scenes::DogDrunkMovie.qualifiedName()), std::string::npos) << trace.joined();
     EXPECT_EQ(g.held().itemList, (Strings{"plate"}));
     g.driver.runUntilIdle();
     EXPECT_EQ(g.items().barState(), Bar::Closed);
@@ -299,7 +299,7 @@ TEST(ItemUse, ASwitchStartedWhileTheBarClosesLeavesTheItemUsableAgain) {
     };
     const Case cases[] = {
         {"another room: the use is refused when the bar has closed",
-         [] { return game::SceneRegistry::getInstance().create("scenes.house::House19"); }},
+         [] { return game::SceneRegistry::getInstance().create(game::Rooms::House19); }},
         {"a cutscene: it takes the bar away while the use waits",
          [] { return std::make_shared<testscenes::TestScreen>("SomeMovie"); }},
     };

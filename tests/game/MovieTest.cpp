@@ -206,7 +206,7 @@ public:
 protected:
     void next() override {
         Movie::next();
-        switchTo("scenes.house::House14", "2");
+        switchTo(game::Rooms::House14, "2");
     }
 };
 

@@ -9,9 +9,9 @@ namespace game {
 
 class IntroductionMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.general::IntroductionMovie";
+    static constexpr SceneId kId = Scenes::IntroductionMovie;
     IntroductionMovie();
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
 protected:
     void next() override;

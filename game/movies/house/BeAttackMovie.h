@@ -7,15 +7,15 @@ namespace game {
 
 class BeAttackMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.house::BeAttackMovie";
+    static constexpr SceneId kId = Scenes::BeAttackMovie;
     BeAttackMovie() : Movie({}, Music::FadesOut) { initScene("BeAttackMovie", clip("AssetBeAttackMovie")); }
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
 protected:
     void next() override {
         Movie::next();
         status().set(Flags::isAttacked, true);
-        switchTo("movies.house::WakeUpMovie");
+        switchTo(Scenes::WakeUpMovie);
     }
 };
 

@@ -2,22 +2,21 @@
 // WakeUpMovie: the player comes round in House14 with three confused thoughts, and finds every
 // belonging gone. A game quit here continues with this cutscene, items still in hand.
 #include "game/managers/Inventory.h"
-#include "game/managers/SceneRegistry.h"
 #include "game/movies/Movie.h"
 
 namespace game {
 
 class WakeUpMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.house::WakeUpMovie";
+    static constexpr SceneId kId = Scenes::WakeUpMovie;
     WakeUpMovie() : Movie("wakeup", Music::FadesOut) { initScene("WakeUpMovie", clip("AssetWakeUpMovie")); }
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
 protected:
     void next() override {
         Movie::next();
         Inventory::getInstance().saveItem();
-        switchTo(std::string(SceneRegistry::kHousePackage) + "House14", "2");
+        switchTo(Rooms::House14, "2");
     }
 };
 

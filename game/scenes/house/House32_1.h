@@ -11,8 +11,7 @@ namespace game {
 
 class House32_1 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House32_1";
-    explicit House32_1(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override {
@@ -44,7 +43,7 @@ private:
         }
         keyholes::setSlot(status(), i, v);
         Inventory::getInstance().removeItem(key);
-        if (keyholes::row(status()) == keyholes::kOrder) playCutscene("OpenMirrorMovie", "1");
+        if (keyholes::row(status()) == keyholes::kOrder) playCutscene(Scenes::OpenMirrorMovie, "1");
         else reenter("2", "2");
     }
     void takeOut(int i) {
