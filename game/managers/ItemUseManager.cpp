@@ -1,11 +1,13 @@
 #include "game/managers/ItemUseManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
 #include "engine/services/Trace.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/SceneRegistry.h"
@@ -33,7 +35,7 @@ struct UseRule {
     std::vector<Field> sets;        // set to true, in this order
     bool removesKey;                // the item is used up
     const char* givesBackPlate;     // put back at the front without a presentation
-    const char* gives;              // a new item, presented at once
+    const char* gives;              // a new item, presented at once (so the room stays)
     Switch to;
 };
 
@@ -82,20 +84,22 @@ bool targetMissing(const Switch& to) {
     return true;
 }
 
-// The target, built once the rule's changes are made: a room reads the flags when it is
-// built, so a re-entry shows the state the item has brought about. Null for a rule without
-// a switch.
-ScenePtr build(const Switch& to, bool& missing) {
-    if (!to.scene || missing) return nullptr;
-    auto scene = SceneRegistry::getInstance().create(to.scene, to.roomId);
-    missing = !scene;
-    return scene;
-}
-
-void leave(ScenePtr scene, bool missing, const Switch& to) {
+// Carries out a rule's changes and its switch. With a switch, the changes wait with it until
+// the bar has closed and the scene manager takes it, and only then is the target built: a room
+// reads the flags when it is built, so a re-entry shows the state the item has brought about.
+// A switch that is not taken changes nothing. Without a target to go to, the changes are made
+// in the room, and the bar closes over it.
+void carryOut(const Switch& to, std::function<void()> changes) {
     auto& items = ItemManager::getInstance();
-    if (scene) items.quitToScene(std::move(scene), to.out, to.in);
-    else if (missing) items.fold();  // what the bar shows is no longer what the player holds
+    if (!to.scene || targetMissing(to)) {
+        changes();
+        if (to.scene) items.fold();  // what the bar shows is no longer what the player holds
+        return;
+    }
+    items.quitToScene(ItemManager::WaitingSwitch{
+        std::string(to.scene.name), std::move(changes),
+        [id = to.scene, arg = std::string(to.roomId)] { return SceneRegistry::getInstance().create(id, arg); },
+        to.out, to.in});
 }
 
 }  // namespace
@@ -123,9 +127,10 @@ std::string ItemUseManager::keyForSlot(int value) {
 
 void ItemUseManager::useItem(const std::string& key) {
     auto& items = ItemManager::getInstance();
+    auto& held = Inventory::getInstance();
     // One switch at a time, and only for what the player holds: a second use while the bar
     // is already closing for the first would apply its effects twice.
-    if (items.switchWaiting() || !items.hasItem(key)) {
+    if (items.switchWaiting() || !held.hasItem(key)) {
         eng::trace("items", "use of ", key, " ignored: ", items.switchWaiting() ? "a switch waits" : "not held");
         return;
     }
@@ -140,16 +145,16 @@ void ItemUseManager::useItem(const std::string& key) {
         say("item_cannt_use");
         return;
     }
-    bool missing = targetMissing(rule->to);
-    auto& status = GameStatus::getInstance();
-    for (Field f : rule->sets) status.set(f, true);
-    if (rule->removesKey) items.removeItem(key);
-    // Straight to the front, without a presentation; one plate only, even if one is held.
-    if (rule->givesBackPlate && !items.hasItem(rule->givesBackPlate))
-        items.itemList.insert(items.itemList.begin(), rule->givesBackPlate);
-    if (rule->gives) items.newItem(rule->gives);
-    ScenePtr scene = build(rule->to, missing);
-    leave(std::move(scene), missing, rule->to);
+    const UseRule& r = *rule;
+    carryOut(r.to, [&r, key] {
+        auto& status = GameStatus::getInstance();
+        auto& inventory = Inventory::getInstance();
+        for (Field f : r.sets) status.set(f, true);
+        if (r.removesKey) inventory.removeItem(key);
+        // Straight to the front, without a presentation; one plate only, even if one is held.
+        if (r.givesBackPlate) inventory.addItem(r.givesBackPlate);
+        if (r.gives) ItemManager::getInstance().newItem(r.gives);
+    });
 }
 
 void ItemUseManager::useKey(const std::string& key) {
@@ -166,11 +171,9 @@ void ItemUseManager::useKey(const std::string& key) {
         say("too_dark");
         return;
     }
-    const Switch to{Rooms::House32_1, "1", "1", "use_key"};
-    bool missing = targetMissing(to);
-    status.set(Flags::selectedKey, slotValue(key));  // the key itself stays until it is placed
-    ScenePtr scene = build(to, missing);
-    leave(std::move(scene), missing, to);
+    // The key itself stays until it is placed.
+    carryOut({Rooms::House32_1, "1", "1", "use_key"},
+             [key] { GameStatus::getInstance().set(Flags::selectedKey, slotValue(key)); });
 }
 
 void ItemUseManager::burnItem(const std::string&) { say("item_cannt_burn"); }

@@ -9,22 +9,13 @@
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
 #include "game/Scene.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/SceneRegistry.h"
 
 namespace game {
 
 bool SaveAndLoadManager::isExtraMode = false;
 bool SaveAndLoadManager::segmentOpen_ = false;
-
-// The inventory as the save sees it; the one place the save touches it.
-std::vector<std::string> SavedInventory::itemList() { return ItemManager::getInstance().itemList; }
-std::vector<std::string> SavedInventory::savedItemList() { return ItemManager::getInstance().savedItemList; }
-void SavedInventory::setItemList(std::vector<std::string> keys) { ItemManager::getInstance().itemList = std::move(keys); }
-void SavedInventory::setSavedItemList(std::vector<std::string> keys) {
-    ItemManager::getInstance().savedItemList = std::move(keys);
-}
-void SavedInventory::clear() { ItemManager::getInstance().clear(); }
 
 namespace {
 
@@ -102,8 +93,8 @@ struct RecordSnapshot {
         isGameStated = s.isGameStated;
         language = s.language;
         info = s.infoTexts;
-        items = SavedInventory::itemList();
-        savedItems = SavedInventory::savedItemList();
+        items = Inventory::getInstance().itemList;
+        savedItems = Inventory::getInstance().savedItemList;
     }
     void restore() const {
         GameStatus::reset();
@@ -112,8 +103,8 @@ struct RecordSnapshot {
         s.isGameStated = isGameStated;
         s.language = language;
         s.infoTexts = info;
-        SavedInventory::setItemList(items);
-        SavedInventory::setSavedItemList(savedItems);
+        Inventory::getInstance().itemList = items;
+        Inventory::getInstance().savedItemList = savedItems;
     }
 };
 
@@ -129,8 +120,8 @@ void apply(const SaveData& data) {
         if (name == Flags::pswdOnPaper.name && value.isNumber()) s.setField(name, SaveAndLoadManager::valueText(value));
         else s.setField(name, value);
     }
-    if (data.items && !data.items->empty()) SavedInventory::setItemList(*data.items);
-    if (data.savedItems && !data.savedItems->empty()) SavedInventory::setSavedItemList(*data.savedItems);
+    if (data.items && !data.items->empty()) Inventory::getInstance().itemList = *data.items;
+    if (data.savedItems && !data.savedItems->empty()) Inventory::getInstance().savedItemList = *data.savedItems;
 }
 
 // The entry id as a text: a digit id comes back from the save as a number.
@@ -220,7 +211,8 @@ std::string SaveAndLoadManager::compressGameData(const GameStatus& status, const
 std::string SaveAndLoadManager::compressGameData() {
     auto& s = GameStatus::getInstance();
     s.set(Flags::saveTime, eng::getTimer());
-    return compressGameData(s, SavedInventory::itemList(), SavedInventory::savedItemList());
+    const auto& inventory = Inventory::getInstance();
+    return compressGameData(s, inventory.itemList, inventory.savedItemList);
 }
 
 std::optional<SaveData> SaveAndLoadManager::extractGameData(const std::string& save) {

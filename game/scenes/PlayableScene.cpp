@@ -7,6 +7,7 @@
 #include "game/managers/SceneRegistry.h"
 #include "game/managers/TextContentManager.h"
 
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/utils/SoundManager.h"
 
@@ -91,8 +92,8 @@ eng::DisplayObject* PlayableScene::remark(const std::string& name, std::string t
 }
 
 bool PlayableScene::newItem(const std::string& key) { return ItemManager::getInstance().newItem(key); }
-bool PlayableScene::hasItem(const std::string& key) { return ItemManager::getInstance().hasItem(key); }
-void PlayableScene::loadItem() { ItemManager::getInstance().loadItem(); }
+bool PlayableScene::hasItem(const std::string& key) { return Inventory::getInstance().hasItem(key); }
+void PlayableScene::loadItem() { Inventory::getInstance().loadItem(); }
 void PlayableScene::expand() { ItemManager::getInstance().expand(); }
 
 void PlayableScene::hideArrows() {

@@ -10,6 +10,7 @@
 #include "engine/services/Services.h"
 #include "game/Scene.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/SceneManager.h"
@@ -234,7 +235,7 @@ std::vector<std::string> Session::invariants() {
     for (const char* single : {"itemBg", "confirmPanel"})
         if (int n = countNamed(root, single); n > 1)
             broken.push_back(std::to_string(n) + " " + single + " on screen");
-    auto& items = game::ItemManager::getInstance();
+    auto& items = game::Inventory::getInstance();
     for (auto* list : {&items.itemList, &items.savedItemList}) {
         std::set<std::string> held;
         for (auto& k : *list)

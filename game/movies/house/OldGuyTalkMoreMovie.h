@@ -3,7 +3,7 @@
 // hands over key 5 to a player who has neither the key nor its opened door. House30 gives the
 // key when it is entered with "tele_key".
 #include "game/managers/GameStatus.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/movies/Movie.h"
 
 namespace game {
@@ -12,7 +12,7 @@ class OldGuyTalkMoreMovie final : public Movie {
 public:
     static constexpr SceneId kId = Scenes::OldGuyTalkMoreMovie;
     OldGuyTalkMoreMovie()
-        : Movie(status().getBool(Flags::isUnlock[5]) || ItemManager::getInstance().hasItem("key5") ? "tele" : "tele_key",
+        : Movie(status().getBool(Flags::isUnlock[5]) || Inventory::getInstance().hasItem("key5") ? "tele" : "tele_key",
                 Music::Unchanged) {
         initScene("OldGuyTalkMoreMovie", clip("AssetOldGuyTalkMoreMovie"));
     }

@@ -1,7 +1,7 @@
 #pragma once
 // WakeUpMovie: the player comes round in House14 with three confused thoughts, and finds every
 // belonging gone. A game quit here continues with this cutscene, items still in hand.
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/movies/Movie.h"
 
 namespace game {
@@ -15,7 +15,7 @@ public:
 protected:
     void next() override {
         Movie::next();
-        ItemManager::getInstance().saveItem();
+        Inventory::getInstance().saveItem();
         switchTo(Rooms::House14, "2");
     }
 };

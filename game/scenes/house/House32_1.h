@@ -3,7 +3,7 @@
 // and goes into the first empty keyhole tapped; a placed key is tapped to take it out again. The
 // row read from keyhole 0 to 6 opens the mirror when it equals the keyhole order.
 // Its ways out are the rows of "House32_1" in HouseExits.cpp.
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/scenes/house/HouseRoom.h"
 #include "game/scenes/house/Keyholes.h"
 
@@ -42,7 +42,7 @@ private:
             return;
         }
         keyholes::setSlot(status(), i, v);
-        ItemManager::getInstance().removeItem(key);
+        Inventory::getInstance().removeItem(key);
         if (keyholes::row(status()) == keyholes::kOrder) playCutscene(Scenes::OpenMirrorMovie, "1");
         else reenter("2", "2");
     }
