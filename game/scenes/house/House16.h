@@ -11,7 +11,8 @@ public:
     explicit House16(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
 
 protected:
-    void initRoom() override { display("lock", !is(Flags::isKichenBroken)); }
+    // Door 2's padlocked bolt, there until key2 has unlocked the door.
+    void initRoom() override { display("lock", !is(Flags::isKichenBroken) && !is(Flags::isUnlock[2])); }
 };
 
 }  // namespace game
