@@ -12,6 +12,7 @@
 #include "game/Scene.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneRegistry.h"
+#include "game/managers/TextContentManager.h"
 #include "game/scenes/house/Keyholes.h"
 
 namespace game {
@@ -337,7 +338,7 @@ bool SaveAndLoadManager::isFirstTime() {
     return !holdsSave(store(SO_NAME)->get(SAVE_KEY)) && !holdsSave(store(SO_PREVIOUS)->get(SAVE_KEY));
 }
 
-void SaveAndLoadManager::saveGame() {
+bool SaveAndLoadManager::saveGame() {
     std::string save = compressGameData();
     auto newest = store(SO_NAME);
     auto replaced = newest->get(SAVE_KEY);
@@ -351,7 +352,22 @@ void SaveAndLoadManager::saveGame() {
         }
     }
     newest->set(SAVE_KEY, save);
-    if (!newest->flush()) eng::trace("save", "the game could not be saved; it goes on unsaved");
+    auto& status = GameStatus::getInstance();
+    if (newest->flush()) {
+        status.saveFailing = status.saveFailureTold = false;
+        return true;
+    }
+    eng::trace("save", "the game could not be saved; it goes on unsaved and tries again at the next scene change");
+    // A copy of the game that was told at its start that it saves nothing is not told again.
+    if (eng::services().stores->saves()) status.saveFailing = true;
+    return false;
+}
+
+std::string SaveAndLoadManager::takeSaveNotice() {
+    auto& status = GameStatus::getInstance();
+    if (!status.saveFailing || status.saveFailureTold) return {};
+    status.saveFailureTold = true;
+    return TextContentManager::getInstance().getDiaSubtitle("cannot_save");
 }
 
 std::optional<SaveAndLoadManager::Continuation> SaveAndLoadManager::loadGame() {
