@@ -109,6 +109,7 @@ private:
     std::shared_ptr<Navigation> navigation_;
     BarState state_ = BarState::Closed;
     bool expandAfterClose_ = false;
+    bool combining_ = false;  // while a combination arrives
     std::weak_ptr<Scene> lockedScene_;
     eng::ScopedConnection clipAdded_, clipRemoved_, buttonTap_, restartTap_, bgIntro_, bgOutro_, naviOut_;
     eng::Connections panels_;

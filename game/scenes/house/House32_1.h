@@ -6,6 +6,7 @@
 #include "game/managers/ItemManager.h"
 #include "game/scenes/house/HouseRoom.h"
 #include "game/scenes/house/Keyholes.h"
+#include "game/utils/Effects.h"
 
 namespace game {
 
@@ -43,6 +44,7 @@ private:
             return;
         }
         keyholes::setSlot(status(), i, v);
+        playEffect("keyturn");
         ItemManager::getInstance().removeItem(key);
         if (keyholes::row(status()) == keyholes::kOrder) playCutscene("OpenMirrorMovie", "1");
         else reenter("2", "2");
