@@ -17,6 +17,7 @@
 #include "game/events/VelmontEvent.h"
 #include "game/managers/ItemManager.h"
 #include "game/scenes/house/House01_0.h"
+#include "game/managers/Inventory.h"
 
 namespace {
 
@@ -43,14 +44,15 @@ struct Rooms : house::House {
         }
     }
     game::ItemManager& items() { return game::ItemManager::getInstance(); }
+    game::Inventory& inventory() { return game::Inventory::getInstance(); }
 
     // A fresh record and empty hands, then the flags named ("!flag" clears one).
     void fresh(std::initializer_list<const char*> flags = {}) {
         if (items().barState() == game::ItemManager::BarState::Open) items().fold();
         driver.runUntilIdle();  // whatever the last case left moving
         game::GameStatus::reset();
-        items().itemList.clear();
-        items().savedItemList.clear();
+        inventory().itemList.clear();
+        inventory().savedItemList.clear();
         for (std::string f : flags) {
             if (f[0] == '!') set(f.substr(1), false);
             else set(f);
@@ -85,8 +87,8 @@ struct Rooms : house::House {
         auto* c = dynamic_cast<eng::MovieClip*>(object(name));
         return c ? c->currentFrame() : 0;
     }
-    std::vector<std::string> held() { return items().itemList; }
-    void hold(std::vector<std::string> keys) { items().itemList = std::move(keys); }
+    std::vector<std::string> held() { return inventory().itemList; }
+    void hold(std::vector<std::string> keys) { inventory().itemList = std::move(keys); }
     // Types the digits one tap each, stopping when the keypad has left.
     void type(const std::string& digits) {
         for (char d : digits) {
@@ -559,7 +561,7 @@ TEST(Rooms, KeysPlacedInTheKeyholesKeepTheirPlacesUntilTheOrderOpensTheMirror) {
         std::string row = order;
         if (!rightOrder) std::swap(row[0], row[1]);
         h.fresh({"isMirrorDown", "isSlotShown", "isStoneManIn"});
-        for (int v = 1; v <= 7; ++v) h.items().itemList.push_back(keyOfValue[v]);
+        for (int v = 1; v <= 7; ++v) h.inventory().itemList.push_back(keyOfValue[v]);
         for (int i = 0; i < 7; ++i) {
             int v = row[i] - '0';
             // What using the key in the item bar does: its slot value chosen, the close-up with "use_key".
@@ -567,7 +569,7 @@ TEST(Rooms, KeysPlacedInTheKeyholesKeepTheirPlacesUntilTheOrderOpensTheMirror) {
             h.go("House32_1", "1", "use_key");
             auto placing = h.shown();
             ASSERT_TRUE(h.tap("btn" + std::to_string(i)));
-            EXPECT_FALSE(game::ItemManager::getInstance().hasItem(keyOfValue[v]));
+            EXPECT_FALSE(game::Inventory::getInstance().hasItem(keyOfValue[v]));
             EXPECT_EQ(h.status().get(game::Flags::keyArray).asList()[i].asNumber(), v);
             bool opens = rightOrder && i == 6;
             if (opens) {
@@ -650,7 +652,7 @@ TEST(Rooms, TheDogInTheYard) {
 TEST(Rooms, TheBoxGivesTheBelongingsBackAfterWhatWasFoundSince) {
     Rooms h;
     h.fresh({"isAttacked", "isKey4"});
-    h.items().savedItemList = {"hook", "key4", "cup"};
+    h.inventory().savedItemList = {"hook", "key4", "cup"};
     h.hold({"wire", "diary"});  // found between the wake-up and the box
     h.go("House20");
     ASSERT_TRUE(h.present("box"));
@@ -658,7 +660,7 @@ TEST(Rooms, TheBoxGivesTheBelongingsBackAfterWhatWasFoundSince) {
     EXPECT_FALSE(h.object("box")->visible());
     EXPECT_TRUE(h.status().getBool(game::Flags::isBox));
     EXPECT_EQ(h.held(), (std::vector<std::string>{"wire", "diary", "hook", "key4", "cup"}));
-    EXPECT_TRUE(h.items().savedItemList.empty());
+    EXPECT_TRUE(h.inventory().savedItemList.empty());
     h.driver.advanceFrames(24);
     EXPECT_EQ(h.items().barState(), game::ItemManager::BarState::Open);
     h.items().fold();
@@ -756,7 +758,7 @@ TEST(Rooms, TheSteakRule) {
         h.go("House18");
         ASSERT_TRUE(h.tap("meat"));
         EXPECT_TRUE(h.present("meat"));
-        EXPECT_EQ(h.items().hasItem("meat"), c.added || c.held == std::vector<std::string>{"meat"});
+        EXPECT_EQ(h.inventory().hasItem("meat"), c.added || c.held == std::vector<std::string>{"meat"});
         EXPECT_EQ(h.held().size(), c.held.size() + (c.added ? 1 : 0));
         if (c.itemExist) {
             EXPECT_EQ(h.subtitle(), h.line("item_exist"));

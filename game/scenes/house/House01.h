@@ -7,8 +7,7 @@ namespace game {
 
 class House01 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House01";
-    explicit House01(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {

@@ -7,8 +7,7 @@ namespace game {
 
 class House07 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House07";
-    explicit House07(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {
