@@ -11,6 +11,7 @@
 #include "game/Scene.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SceneRegistry.h"
+#include "engine/text/Decimal.h"
 
 namespace game {
 
@@ -168,9 +169,7 @@ bool knownItem(const std::string& key) {
 std::string SaveAndLoadManager::valueText(const StatusValue& v) {
     if (v.isBool()) return v.asBool() ? "true" : "false";
     if (v.isNumber()) {
-        char buf[64];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.asNumber());
-        return ec == std::errc() ? std::string(buf, end) : "0";
+        return eng::formatDecimal(v.asNumber());
     }
     if (v.isText()) return v.asText();
     if (v.isList()) {
@@ -195,8 +194,7 @@ StatusValue SaveAndLoadManager::typedValue(const std::string& text) {
     if (text == "false") return false;
     if (!text.empty()) {
         double d = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-        if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(d) && valueText(d) == text)
+        if (eng::readDecimal(text, d) && std::isfinite(d) && valueText(d) == text)
             return d;
     }
     return text;
