@@ -12,7 +12,8 @@ add_library(engine_web STATIC ${dh_web_srcs}
 target_link_libraries(engine_web PUBLIC engine)
 
 set(dh_site ${CMAKE_BINARY_DIR}/site)
-add_executable(doctors-house ${PROJECT_SOURCE_DIR}/app/web/main.cpp)
+file(GLOB dh_web_app_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/web/*.cpp)
+add_executable(doctors-house ${dh_web_app_srcs})
 target_link_libraries(doctors-house PRIVATE game engine_web)
 set_target_properties(doctors-house PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${dh_site}
                       LINK_DEPENDS ${dh_web_dir}/dh_web.js)

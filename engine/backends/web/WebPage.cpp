@@ -57,6 +57,12 @@ void WebPage::tick(double now) {
         // from now rather than racing to catch up.
         due_ = now - due_ > step ? now + step : due_ + step;
     }
+    if (drawWanted_) {
+        // Art decoded since the last drawing is shown, in a frame or without one.
+        drawWanted_ = false;
+        stage_.markDirty();
+        stage_.drawIfChanged();
+    }
     schedule(now);
 }
 
@@ -66,7 +72,9 @@ void WebPage::schedule(double now) {
     double next;
     if (need.kind == Stage::FrameNeed::Kind::EveryFrame) next = due_;
     else if (need.kind == Stage::FrameNeed::Kind::AtTime) next = std::max(due_, now + std::max(0.0, need.atMs - clock));
+    else if (drawWanted_) return dh_loop_request(0, 0);
     else return dh_loop_request(2, 0);
+    if (drawWanted_) next = std::min(next, now);
     double wait = next - now;
     // A hidden page gets no animation frames: its (rare) frames come by timer.
     if (!visible_ || wait > kTimerMs) dh_loop_request(1, std::max(0.0, wait));
@@ -124,7 +132,7 @@ void WebPage::resized() {
 }
 
 void WebPage::artReady() {
-    stage_.markDirty();
+    drawWanted_ = true;
     wake();
 }
 
@@ -150,6 +158,10 @@ bool WebUrlOpener::open(const std::string& url) {
     }
     return true;
 }
+
+Stage* webPageStage() { return thePage ? &thePage->stage() : nullptr; }
+StageView webPageView() { return thePage ? thePage->view() : StageView{}; }
+bool webPageComplete() { return thePage && thePage->pictureComplete(); }
 
 void wakeWebPage() {
     if (thePage) thePage->wake();

@@ -41,7 +41,10 @@ public:
     void resized();
     void artReady();
     Stage& stage() { return stage_; }
+    StageView view() const { return renderer_.view(); }
     uint64_t callbacks() const { return callbacks_; }
+    // Whether what the canvas shows is all there is to show: no art is being decoded for it.
+    bool pictureComplete() const { return !drawWanted_ && !renderer_.artPending(); }
 
 private:
     void schedule(double nowMs);
@@ -52,6 +55,7 @@ private:
     double due_ = 0;
     bool pressedOnStage_ = false;
     bool visible_ = true;
+    bool drawWanted_ = false;  // decoded art waits to be shown
     uint64_t callbacks_ = 0;
 };
 
@@ -68,6 +72,13 @@ class WebUrlOpener : public UrlOpener {
 public:
     bool open(const std::string& url) override;
 };
+
+// The page's stage (null before the page starts), for what looks at the game from outside.
+Stage* webPageStage();
+// The stage's view in the canvas, in canvas pixels.
+StageView webPageView();
+// Whether the canvas shows every piece of art of the last drawing.
+bool webPageComplete();
 
 // Wakes the page's loop (for the services whose answers arrive between frames).
 void wakeWebPage();
