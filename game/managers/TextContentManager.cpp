@@ -5,6 +5,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
+#include "game/content/ClipRules.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/VoiceManager.h"
 #include "game/utils/Effects.h"
@@ -121,7 +122,7 @@ void TextContentManager::createNewSubtitle(const std::string& text, bool autoHid
     }
     clip->gotoAndPlay("UP");
     std::weak_ptr<eng::MovieClip> weak = clip;
-    eng::ScopedConnection done = clip->addEventListener("FINISHED_OUTRO", [this, weak](eng::Event&) {
+    eng::ScopedConnection done = clip->addEventListener(clips::kFinishedOutro, [this, weak](eng::Event&) {
         auto line = weak.lock();
         if (!line) return;
         for (auto it = lines_.begin(); it != lines_.end(); ++it)
