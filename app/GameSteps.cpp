@@ -20,6 +20,7 @@
 #include "engine/display/TextField.h"
 #include "engine/services/Services.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/navigation/Navigation.h"
 #include "game/navigation/TextLink.h"
@@ -339,7 +340,7 @@ void addInventorySteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver) {
     });
     runner.addCommand("items", "items", [](const Args&, std::ostream& out) {
         out << "items:";
-        for (auto& k : game::ItemManager::getInstance().itemList) out << " " << k;
+        for (auto& k : game::Inventory::getInstance().itemList) out << " " << k;
         out << "\n";
         return true;
     });

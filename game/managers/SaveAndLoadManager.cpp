@@ -10,24 +10,16 @@
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
 #include "game/Scene.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/SceneRegistry.h"
 #include "game/managers/TextContentManager.h"
 #include "game/scenes/house/Keyholes.h"
+#include "engine/text/Decimal.h"
 
 namespace game {
 
 bool SaveAndLoadManager::isExtraMode = false;
 bool SaveAndLoadManager::segmentOpen_ = false;
-
-// The inventory as the save sees it; the one place the save touches it.
-std::vector<std::string> SavedInventory::itemList() { return ItemManager::getInstance().itemList; }
-std::vector<std::string> SavedInventory::savedItemList() { return ItemManager::getInstance().savedItemList; }
-void SavedInventory::setItemList(std::vector<std::string> keys) { ItemManager::getInstance().itemList = std::move(keys); }
-void SavedInventory::setSavedItemList(std::vector<std::string> keys) {
-    ItemManager::getInstance().savedItemList = std::move(keys);
-}
-void SavedInventory::clear() { ItemManager::getInstance().clear(); }
 
 namespace {
 
@@ -58,13 +50,6 @@ std::vector<std::string> split(const std::string& text) {
         if (comma == std::string::npos) return out;
         from = comma + 1;
     }
-}
-
-// A number as earlier builds wrote it: the shortest text, in exponent form when that is shorter.
-std::string shortestText(double d) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-    return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
 // A short excerpt of a value for a trace line.
@@ -129,8 +114,8 @@ struct RecordSnapshot {
         isGameStated = s.isGameStated;
         language = s.language;
         info = s.infoTexts;
-        items = SavedInventory::itemList();
-        savedItems = SavedInventory::savedItemList();
+        items = Inventory::getInstance().itemList;
+        savedItems = Inventory::getInstance().savedItemList;
     }
     void restore() const {
         GameStatus::reset();
@@ -139,8 +124,8 @@ struct RecordSnapshot {
         s.isGameStated = isGameStated;
         s.language = language;
         s.infoTexts = info;
-        SavedInventory::setItemList(items);
-        SavedInventory::setSavedItemList(savedItems);
+        Inventory::getInstance().itemList = items;
+        Inventory::getInstance().savedItemList = savedItems;
     }
 };
 
@@ -156,8 +141,8 @@ void apply(const SaveData& data) {
         if (name == Flags::pswdOnPaper.name && value.isNumber()) s.setField(name, SaveAndLoadManager::valueText(value));
         else s.setField(name, value);
     }
-    if (data.items && !data.items->empty()) SavedInventory::setItemList(*data.items);
-    if (data.savedItems && !data.savedItems->empty()) SavedInventory::setSavedItemList(*data.savedItems);
+    if (data.items && !data.items->empty()) Inventory::getInstance().itemList = *data.items;
+    if (data.savedItems && !data.savedItems->empty()) Inventory::getInstance().savedItemList = *data.savedItems;
 }
 
 // The entry id as a text: a digit id comes back from the save as a number.
@@ -195,11 +180,8 @@ bool knownItem(const std::string& key) {
 std::string SaveAndLoadManager::valueText(const StatusValue& v) {
     if (v.isBool()) return v.asBool() ? "true" : "false";
     if (v.isNumber()) {
-        // Fixed notation, the shortest that reads back the same: the largest double takes 309
-        // digits, the smallest 0. and 323 zeros before its digit.
-        char buf[512];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.asNumber(), std::chars_format::fixed);
-        return ec == std::errc() ? std::string(buf, end) : "0";
+        // Fixed notation, the shortest that reads back the same ("100000", never "1e+05").
+        return eng::formatDecimal(v.asNumber(), eng::Notation::Fixed);
     }
     if (v.isText()) return v.asText();
     if (v.isList()) {
@@ -224,10 +206,8 @@ StatusValue SaveAndLoadManager::typedValue(const std::string& text) {
     if (text == "false") return false;
     if (!text.empty()) {
         double d = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
         // As this build writes numbers, or as earlier builds did ("1e+05").
-        if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(d) &&
-            (valueText(d) == text || shortestText(d) == text))
+        if (eng::readDecimal(text, d) && std::isfinite(d) && (valueText(d) == text || eng::formatDecimal(d) == text))
             return d;
     }
     return text;
@@ -251,7 +231,8 @@ std::string SaveAndLoadManager::compressGameData(const GameStatus& status, const
 std::string SaveAndLoadManager::compressGameData() {
     auto& s = GameStatus::getInstance();
     s.set(Flags::saveTime, eng::getTimer());
-    return compressGameData(s, SavedInventory::itemList(), SavedInventory::savedItemList());
+    const auto& inventory = Inventory::getInstance();
+    return compressGameData(s, inventory.itemList, inventory.savedItemList);
 }
 
 std::optional<SaveData> SaveAndLoadManager::extractGameData(const std::string& save) {

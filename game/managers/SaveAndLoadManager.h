@@ -104,14 +104,4 @@ private:
     static bool segmentOpen_;
 };
 
-// What the save needs of the inventory: the held item keys and the put-aside keys, newest
-// first, read at each save and written by a continued game.
-struct SavedInventory {
-    static std::vector<std::string> itemList();
-    static std::vector<std::string> savedItemList();
-    static void setItemList(std::vector<std::string> keys);
-    static void setSavedItemList(std::vector<std::string> keys);
-    static void clear();
-};
-
 }  // namespace game

@@ -11,7 +11,7 @@
 #include "engine/backends/desktop/FileStoreService.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/movies/house/FeatureMovie.h"
 #include "game/navigation/TextLink.h"
 #include "game/managers/SaveAndLoadManager.h"
@@ -285,7 +285,7 @@ TEST_F(SavedGame, QuitInARoomAndContinueLandsThereInTheLanguageOfThisRun) {
         run.tap("newbtn");
         run.tap("skipBtn");  // the letter read
         GameStatus::getInstance().set(Flags::isHook, true);
-        game::ItemManager::getInstance().itemList.insert(game::ItemManager::getInstance().itemList.begin(), "hook");
+        game::Inventory::getInstance().itemList.insert(game::Inventory::getInstance().itemList.begin(), "hook");
         ASSERT_TRUE(run.tap("bg/btn01"));  // House01 → House13 by its first entrance: saved
         ASSERT_EQ(run.current(), "House13");
     }
@@ -299,7 +299,7 @@ TEST_F(SavedGame, QuitInARoomAndContinueLandsThereInTheLanguageOfThisRun) {
     EXPECT_EQ(s.language, "cn");
     EXPECT_TRUE(s.isGameStated);
     EXPECT_TRUE(s.getBool(Flags::isHook));
-    EXPECT_EQ(game::ItemManager::getInstance().itemList, std::vector<std::string>{"hook"});
+    EXPECT_EQ(game::Inventory::getInstance().itemList, std::vector<std::string>{"hook"});
     EXPECT_EQ(game::SceneManager::getInstance().inScene()->mainMovie()->currentLabel(), "INTRO1");
     EXPECT_TRUE(run.tap("bg/btn01"));  // and it plays on
     EXPECT_EQ(run.current(), "House01");
@@ -314,7 +314,7 @@ TEST_F(SavedGame, QuitDuringTheWakingAndContinueWakesAgain) {
         run.tap("newbtn");
         run.tap("skipBtn");  // the letter read
         GameStatus::getInstance().set(Flags::isKey[4], true);
-        auto& items = game::ItemManager::getInstance().itemList;
+        auto& items = game::Inventory::getInstance().itemList;
         items.insert(items.begin(), "hook");
         auto& sm = game::SceneManager::getInstance();
         ASSERT_TRUE(sm.switchDirect(game::SceneRegistry::getInstance().create("scenes.house::House09"), "", "1"));
@@ -332,8 +332,8 @@ TEST_F(SavedGame, QuitDuringTheWakingAndContinueWakesAgain) {
     run.driver->runUntilIdle();
     EXPECT_EQ(run.current(), "House14");
     EXPECT_TRUE(GameStatus::getInstance().getBool(Flags::isAttacked));
-    EXPECT_TRUE(game::ItemManager::getInstance().itemList.empty());
-    EXPECT_EQ(game::ItemManager::getInstance().savedItemList, std::vector<std::string>{"hook"});
+    EXPECT_TRUE(game::Inventory::getInstance().itemList.empty());
+    EXPECT_EQ(game::Inventory::getInstance().savedItemList, std::vector<std::string>{"hook"});
 }
 
 TEST_F(SavedGame, ContinuingIntoACloseUpGivesItsEntryArgumentAndEntrance) {
@@ -431,7 +431,7 @@ TEST_F(SavedGame, EveryDamagedSaveGivesAWorkingTitleWithContinueOff) {
         EXPECT_TRUE(run.title()->mouseChildren());
         EXPECT_FALSE(GameStatus::getInstance().isGameStated);
         EXPECT_FALSE(GameStatus::getInstance().getBool(Flags::isHook));  // nothing of it was applied
-        EXPECT_TRUE(game::ItemManager::getInstance().itemList.empty());
+        EXPECT_TRUE(game::Inventory::getInstance().itemList.empty());
         EXPECT_TRUE(run.traced("cannot be continued"));
         // Kept, not lost, and out of the way of the next start.
         auto aside = run.files->open(SaveAndLoadManager::SO_UNREADABLE);

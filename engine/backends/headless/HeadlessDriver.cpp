@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/display/FramePacer.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/Tappable.h"
@@ -42,14 +43,16 @@ void HeadlessDriver::advanceMs(double ms) {
 int HeadlessDriver::advanceMsSkippingRest(double ms) {
     double end = clock_->nowMs() + ms;
     int ran = 0;
+    // The window's pacing on the virtual clock: each turn asks whether a frame runs at the next
+    // frame time, at which the clock would stand after one frame.
+    FramePacer pacer(clock_->nowMs());
     while (clock_->nowMs() + 1e-9 < end) {
         const double step = stage_->frameIntervalMs();
-        Stage::FrameNeed need = stage_->frameNeed();
+        const double at = clock_->nowMs() + step;
         // The clock moves by single frame times in both cases, so that its sums are advanceMs's.
-        bool needed = need.kind == Stage::FrameNeed::Kind::EveryFrame ||
-                      (need.kind == Stage::FrameNeed::Kind::AtTime && need.atMs <= clock_->nowMs() + step + 1e-9);
-        if (needed) {
+        if (pacer.next(stage_->frameNeed(), at + 1e-9, at, step).kind == FramePacer::Step::Kind::RunFrame) {
             frame();
+            pacer.frameRanAt(at, stage_->frameIntervalMs());
             ++ran;
         } else {
             clock_->advance(step);
@@ -95,44 +98,7 @@ void HeadlessDriver::tap(double x, double y) {
     frame();
 }
 
-namespace {
-DisplayObject* findSuffix(const DisplayObject* o, const std::vector<std::string>& parts) {
-    // Does the path end at o with these names?
-    const DisplayObject* at = o;
-    bool match = true;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        if (!at || at->name() != *it) {
-            match = false;
-            break;
-        }
-        at = at->parent();
-    }
-    if (match) return const_cast<DisplayObject*>(o);
-    if (auto c = o->asContainer())
-        for (auto& ch : c->children())
-            if (auto f = findSuffix(ch.get(), parts)) return f;
-    return nullptr;
-}
-}  // namespace
-
-DisplayObject* HeadlessDriver::findPath(std::string_view path) const {
-    if (auto direct = stage_->find(path)) return direct;
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : path) {
-        if (c == '/') {
-            if (!cur.empty()) parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) parts.push_back(cur);
-    if (parts.empty()) return nullptr;
-    for (auto& ch : stage_->children())
-        if (auto f = findSuffix(ch.get(), parts)) return f;
-    return nullptr;
-}
+DisplayObject* HeadlessDriver::findPath(std::string_view path) const { return findByPath(*stage_, path); }
 
 bool HeadlessDriver::reachablePoint(DisplayObject* o, Point& out) { return tapReaches(*stage_, *o, out); }
 
