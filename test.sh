@@ -35,4 +35,9 @@ echo "== tests under AddressSanitizer and UBSan"
 bash scripts/build.sh build-asan -DDH_SANITIZE=ON -DDH_BENCH=OFF -DDH_SDL=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+echo "== monkey and soak under AddressSanitizer, LeakSanitizer at their end"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ./build-asan/tools/explorer --monkey 20000 --seed 1
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ./build-asan/tools/explorer --soak 2
 echo "== all checks passed"
