@@ -1,6 +1,7 @@
 #include "engine/backends/headless/ScriptRunner.h"
 #include "engine/text/Decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -83,10 +84,10 @@ ScriptRunner::Args ScriptRunner::split(const std::string& line) {
 
 bool ScriptRunner::framesLeft(const std::string& step, int64_t n, std::ostream& out) const {
     uint64_t used = driver_.stage().framesRun() - scriptStartFrame_;
-    int64_t left = used >= uint64_t(kMaxScriptFrames) ? 0 : kMaxScriptFrames - int64_t(used);
+    int64_t left = used >= uint64_t(maxScriptFrames_) ? 0 : maxScriptFrames_ - int64_t(used);
     if (n > left) {
         out << "error: " << step << ": " << n << " more frames would pass the script's bound of "
-            << kMaxScriptFrames << " frames (" << used << " run)\n";
+            << maxScriptFrames_ << " frames (" << used << " run)\n";
         return false;
     }
     return true;
@@ -98,7 +99,8 @@ bool ScriptRunner::advanceFrames(const std::string& step, int64_t n, std::ostrea
     return true;
 }
 
-ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.stage().framesRun()) {
+ScriptRunner::ScriptRunner(HeadlessDriver& d, int64_t maxScriptFrames)
+    : driver_(d), scriptStartFrame_(d.stage().framesRun()), maxScriptFrames_(std::min(maxScriptFrames, kMaxScriptFrames)) {
     addCommand("frames", "frames N", [this](const Args& a, std::ostream& out) {
         auto n = wholeNumber(a[0], a[1], 0, kMaxStepFrames, out);
         return n && advanceFrames(a[0], *n, out);
@@ -115,9 +117,9 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.
             return false;
         }
         uint64_t used = driver_.stage().framesRun() - scriptStartFrame_;
-        if (double(used) + frames > double(kMaxScriptFrames)) {
+        if (double(used) + frames > double(maxScriptFrames_)) {
             out << "error: ms: " << show(frames) << " more frames would pass the script's bound of "
-                << kMaxScriptFrames << " frames (" << used << " run)\n";
+                << maxScriptFrames_ << " frames (" << used << " run)\n";
             return false;
         }
         driver_.advanceMs(*ms);
