@@ -98,6 +98,12 @@ void HeadlessDriver::tap(double x, double y) {
     frame();
 }
 
+void HeadlessDriver::wheel(double x, double y, double steps) {
+    stage_->postPointer(PointerAction::Move, x, y);
+    stage_->postWheel(steps);
+    frame();
+}
+
 namespace {
 DisplayObject* findSuffix(const DisplayObject* o, const std::vector<std::string>& parts) {
     // Does the path end at o with these names?
