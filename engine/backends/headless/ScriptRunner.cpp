@@ -167,6 +167,16 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d, int64_t maxScriptFrames)
             return true;
         });
     }
+    addCommand("wheel", "wheel X Y STEPS", [this](const Args& a, std::ostream& out) {
+        auto x = number(a[0], a[1], -kMaxCoordinate, kMaxCoordinate, out);
+        if (!x) return false;
+        auto y = number(a[0], a[2], -kMaxCoordinate, kMaxCoordinate, out);
+        if (!y) return false;
+        auto steps = number(a[0], a[3], -100, 100, out);
+        if (!steps) return false;
+        driver_.wheel(*x, *y, *steps);
+        return true;
+    });
     addCommand("key", "key back|home|menu", [this](const Args& a, std::ostream& out) {
         Key k = a[1] == "back" ? Key::Back : a[1] == "home" ? Key::Home : Key::Menu;
         driver_.key(k, [&out, name = a[1]](bool prevented) {
