@@ -9,7 +9,7 @@
 
 namespace game {
 
-CreditMovie::CreditMovie() : Movie({}, Music::FadesOut) {
+CreditMovie::CreditMovie() : Movie({}, Music::CreditsMusic) {
     initScene("CreditMovie", clip("AssetCreditMovie"));
     noSkip();
     // The rolling text stands on one label per language and plays from there.
