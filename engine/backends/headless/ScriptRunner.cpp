@@ -1,4 +1,5 @@
 #include "engine/backends/headless/ScriptRunner.h"
+#include "engine/text/Decimal.h"
 
 #include <charconv>
 #include <cmath>
@@ -59,17 +60,17 @@ std::optional<int64_t> ScriptRunner::wholeNumber(const std::string& step, const 
 
 std::optional<double> ScriptRunner::number(const std::string& step, const std::string& text, double lo, double hi,
                                            std::ostream& out) {
-    double v = 0;
     const char* b = text.data();
     const char* e = b + text.size();
-    // Decimal only: from_chars in the "general" format reads neither hex nor a leading "+".
-    auto [end, ec] = std::from_chars(b, e, v, std::chars_format::general);
-    bool read = !text.empty() && end == e && (ec == std::errc() || ec == std::errc::result_out_of_range);
+    // Decimal only: neither hex nor a leading "+".
+    DecimalRead r = readDecimal(b, e);
+    double v = r.value;
+    bool read = !text.empty() && r.end == e && (r.ok || r.outOfRange);
     if (!read || std::isnan(v)) {
         out << "error: " << step << ": \"" << text << "\" is not a number\n";
         return std::nullopt;
     }
-    if (ec == std::errc::result_out_of_range || !std::isfinite(v) || v < lo || v > hi) {
+    if (r.outOfRange || !std::isfinite(v) || v < lo || v > hi) {
         out << "error: " << step << ": " << text << " is out of range (" << show(lo) << " to " << show(hi)
             << ")\n";
         return std::nullopt;
