@@ -120,6 +120,9 @@ void TextContentManager::createNewSubtitle(const std::string& text, bool autoHid
     } else {
         eng::trace("text", "AssetSubtitle has no text field tf/tf");
     }
+    // The line is only read: taps pass it to the buttons at the bottom edge under its band.
+    clip->setMouseEnabled(false);
+    clip->setMouseChildren(false);
     clip->gotoAndPlay("UP");
     std::weak_ptr<eng::MovieClip> weak = clip;
     eng::ScopedConnection done = clip->addEventListener(clips::kFinishedOutro, [this, weak](eng::Event&) {
