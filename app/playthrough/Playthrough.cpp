@@ -19,6 +19,7 @@
 #include "game/ConfirmPanel.h"
 #include "game/Main.h"
 #include "game/movies/Movie.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/navigation/Book.h"
@@ -421,7 +422,7 @@ bool Player::readLight() {
 bool Player::placeKeys() {
     if (holeKey_.size() != 7) return fail("the keyhole colours have not been read");
     for (auto& [hole, key] : holeKey_) {
-        if (!game::ItemManager::getInstance().hasItem(key)) continue;  // in its keyhole already
+        if (!game::Inventory::getInstance().hasItem(key)) continue;  // in its keyhole already
         if (!useItem(key, "use")) return false;
         if (!tap("bg/btn" + std::to_string(hole))) return false;
     }

@@ -19,8 +19,12 @@ struct DecimalRead {
 DecimalRead readDecimal(const char* begin, const char* end);
 // The whole text as one number, or false.
 bool readDecimal(std::string_view text, double& out);
-// The shortest text that reads back as exactly v: fixed notation unless scientific is shorter
-// ("0.5", "120", "1e+21", "-2.5e-07"); "inf", "-inf" and "nan" for the rest.
-std::string formatDecimal(double v);
+enum class DecimalNotation {
+    Shortest,  // fixed unless scientific is shorter: "0.5", "120", "1e+21", "-2.5e-07"
+    Fixed,     // always fixed: "100000000000000000000", "0.00000025"
+};
+// The fewest significant digits that read back as exactly v, in that notation; "inf", "-inf"
+// and "nan" for the rest.
+std::string formatDecimal(double v, DecimalNotation notation = DecimalNotation::Shortest);
 
 }  // namespace eng

@@ -13,12 +13,6 @@ namespace game {
 
 class ItemUseManager : public Singleton<ItemUseManager> {
 public:
-    // The cutscenes the rules switch to, by their registered names.
-    static constexpr const char* kHookMovie = "movies.house::HookMovie";
-    static constexpr const char* kEatMovie = "movies.house::EatMovie";
-    static constexpr const char* kDogDrunkMovie = "movies.house::DogDrunkMovie";
-    static constexpr const char* kGetWaterMovie = "movies.house::GetWaterMovie";
-
     void useItem(const std::string& key);
     void burnItem(const std::string& key);
 

@@ -105,8 +105,8 @@ void Movie::next() {
     if (skipBtn_) skipBtn_->setVisible(false);
 }
 
-bool Movie::switchTo(const std::string& qualifiedName, const std::string& inId, const std::string& roomId) {
-    auto following = SceneRegistry::getInstance().create(qualifiedName, roomId);
+bool Movie::switchTo(SceneId scene, const std::string& inId, const std::string& roomId) {
+    auto following = SceneRegistry::getInstance().create(scene, roomId);
     if (!following) return false;
     auto self = std::static_pointer_cast<Scene>(shared_from_this());
     return SceneManager::getInstance().switchScene(self, std::move(following), {}, inId);

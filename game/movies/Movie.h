@@ -40,8 +40,8 @@ protected:
     // The end of the cutscene. The base hides the skip button; a concrete cutscene calls it
     // first, then records its progress and calls switchTo.
     virtual void next();
-    // Leaves this cutscene for a scene by its registered name, with an empty outro id.
-    bool switchTo(const std::string& qualifiedName, const std::string& inId = {}, const std::string& roomId = {});
+    // Leaves this cutscene for a scene, with an empty outro id.
+    bool switchTo(SceneId scene, const std::string& inId = {}, const std::string& roomId = {});
     static GameStatus& status();
     // For the cutscenes that must be seen whole: the skip button, should the clip have one,
     // is hidden and does nothing.

@@ -10,6 +10,7 @@
 #include "game/constants/ItemViewType.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/TextContentManager.h"
 
@@ -67,7 +68,7 @@ void Navigation::buildStrip(bool browsing) {
     }
     container = std::make_shared<eng::Sprite>();
     container->setName("strip");
-    const auto& keys = ItemManager::getInstance().itemList;
+    const auto& keys = Inventory::getInstance().itemList;
     Navigator* prev = nullptr;
     for (size_t i = 0; i < keys.size(); ++i) {
         auto n = std::make_shared<Navigator>(keys[i]);

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "HouseHarness.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 
 using house::House;
 
@@ -115,11 +115,11 @@ TEST(House, Door4TestsInItsOrder) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         game::GameStatus::reset();
-        game::ItemManager::getInstance().itemList.clear();
+        game::Inventory::getInstance().itemList.clear();
         h.status().set(game::Flags::isKey[4], c.key4);
         h.status().set(game::Flags::isUnlock[4], c.unlock4);
         h.status().set(game::Flags::isAttacked, c.attacked);
-        if (c.holdsKey4) game::ItemManager::getInstance().itemList.insert(game::ItemManager::getInstance().itemList.begin(), "key4");
+        if (c.holdsKey4) game::Inventory::getInstance().itemList.insert(game::Inventory::getInstance().itemList.begin(), "key4");
         ASSERT_TRUE(h.enter("House09", "1"));
         ASSERT_TRUE(h.tap("doorbtn02"));
         EXPECT_EQ(h.current(), c.to);
@@ -190,7 +190,7 @@ TEST(House, House10sSecondDoorNeverOpens) {
     House h;
     for (auto& [name, value] : h.status().fields())
         if (value.isBool()) h.status().setField(name, true);  // whatever has been found
-    game::ItemManager::getInstance().itemList.insert(game::ItemManager::getInstance().itemList.begin(), "key6");
+    game::Inventory::getInstance().itemList.insert(game::Inventory::getInstance().itemList.begin(), "key6");
     ASSERT_TRUE(h.enter("House10", "1"));
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(h.tap("doorbtn02"));

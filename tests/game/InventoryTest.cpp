@@ -10,6 +10,7 @@
 #include "game/managers/AnimatedDisplayUtil.h"
 #include "game/managers/ItemManager.h"
 #include "game/navigation/Navigation.h"
+#include "game/managers/Inventory.h"
 
 namespace {
 
@@ -40,10 +41,11 @@ struct Inventory : harness::BootedGame {
         settle();
     }
     ItemManager& items() { return ItemManager::getInstance(); }
+    game::Inventory& held() { return game::Inventory::getInstance(); }
     Navigation* nav() { return items().navigation(); }
     void settle(int n = 60) { driver.advanceFrames(n); }
     void give(std::initializer_list<const char*> keys) {
-        for (auto k : keys) items().itemList.push_back(k);
+        for (auto k : keys) held().itemList.push_back(k);
     }
     bool tapObject(eng::DisplayObject* o) {
         eng::Point p;
@@ -124,10 +126,10 @@ TEST(Inventory, NewItemRefusesAHeldKeyAndPresentsAtOnceOverAnOpenBar) {
     g.openStrip();
     EXPECT_FALSE(g.items().newItem("hook"));
     EXPECT_EQ(g.subtitle(), "You already have this item.");
-    EXPECT_EQ(g.items().itemList.size(), 1u);
+    EXPECT_EQ(g.held().itemList.size(), 1u);
     EXPECT_TRUE(g.items().newItem("cup"));
     EXPECT_EQ(g.nav()->itemViewType, ItemViewType::NEW_ITEM);
-    EXPECT_EQ(g.items().itemList.front(), "cup");
+    EXPECT_EQ(g.held().itemList.front(), "cup");
 }
 
 TEST(Inventory, AnEmptyBarSaysSo) {
@@ -162,7 +164,7 @@ TEST(Inventory, TheCombinationRule) {
         g.settle(15);
         ASSERT_TRUE(g.confirm());
         g.settle(12);
-        EXPECT_EQ(g.items().itemList, c.after) << c.a << "+" << c.b;
+        EXPECT_EQ(g.held().itemList, c.after) << c.a << "+" << c.b;
         if (*c.said) {
             EXPECT_EQ(g.subtitle(), c.said) << c.a << "+" << c.b;
         }
@@ -211,7 +213,7 @@ TEST(Inventory, RefusedCombinationBrowsesAgainInCombineMode) {
 TEST(Inventory, DroppingTheMiddleOfThreeSlidesTheRest) {
     Inventory g;
     g.give({"hook", "combine", "cup"});  // "combine" stands for a mixture's icon
-    g.items().itemList[1] = "hook^cup";
+    g.held().itemList[1] = "hook^cup";
     g.openStrip();
     const double cupX = g.nav()->navigatorFor("cup")->oriX;
     const double w = g.nav()->navigatorFor("hook^cup")->width();
@@ -221,7 +223,7 @@ TEST(Inventory, DroppingTheMiddleOfThreeSlidesTheRest) {
     g.settle(15);
     ASSERT_TRUE(g.confirm());
     g.settle(40);
-    EXPECT_EQ(g.items().itemList, (std::vector<std::string>{"hook", "cup"}));
+    EXPECT_EQ(g.held().itemList, (std::vector<std::string>{"hook", "cup"}));
     auto cup = g.nav()->navigatorFor("cup");
     EXPECT_EQ(g.nav()->navigatorFor("hook^cup"), nullptr);
     EXPECT_DOUBLE_EQ(cup->x(), cupX - w - 50);
@@ -312,7 +314,7 @@ std::vector<const char*> manyKeys() {
 }
 
 void giveMany(Inventory& g) {
-    for (auto k : manyKeys()) g.items().itemList.push_back(k);
+    for (auto k : manyKeys()) g.held().itemList.push_back(k);
 }
 
 TEST(Inventory, ANarrowStripIsCentredAndCannotBeDragged) {
@@ -475,7 +477,7 @@ TEST(Inventory, ADeferredSwitchWaitsForTheBarAndCannotBeReplaced) {
 TEST(Inventory, RestartFromTheBarPlaysTheOutroFromFrame17AndEmptiesTheLists) {
     Inventory g;
     g.give({"hook"});
-    g.items().savedItemList = {"cup"};
+    g.held().savedItemList = {"cup"};
     g.settle(5);
     ASSERT_TRUE(g.tapObject(g.items().restartButton()));
     g.settle(15);
@@ -483,14 +485,14 @@ TEST(Inventory, RestartFromTheBarPlaysTheOutroFromFrame17AndEmptiesTheLists) {
     EXPECT_EQ(g.panel()->text(), "Are you sure to restart this game?");
     ASSERT_TRUE(g.cancel());
     g.settle(15);
-    EXPECT_EQ(g.items().itemList.size(), 1u);
+    EXPECT_EQ(g.held().itemList.size(), 1u);
     ASSERT_TRUE(g.tapObject(g.items().restartButton()));
     g.settle(15);
     ASSERT_TRUE(g.confirm());
     EXPECT_EQ(g.room->mainMovie()->currentFrame(), 17);
     EXPECT_EQ(game::SceneManager::getInstance().currentSceneId(), "LoadScene");
-    EXPECT_TRUE(g.items().itemList.empty());
-    EXPECT_TRUE(g.items().savedItemList.empty());
+    EXPECT_TRUE(g.held().itemList.empty());
+    EXPECT_TRUE(g.held().savedItemList.empty());
     g.settle(40);
     EXPECT_EQ(g.items().itemClip(), nullptr);
 }
@@ -498,11 +500,11 @@ TEST(Inventory, RestartFromTheBarPlaysTheOutroFromFrame17AndEmptiesTheLists) {
 TEST(Inventory, SetAsideItemsComeBackAfterTheNewOnes) {
     Inventory g;
     g.give({"hook", "cup"});
-    g.items().saveItem();
-    EXPECT_TRUE(g.items().itemList.empty());
-    g.items().itemList = {"wire"};
+    g.held().saveItem();
+    EXPECT_TRUE(g.held().itemList.empty());
+    g.held().itemList = {"wire"};
     game::PlayableScene::loadItem();
-    EXPECT_EQ(g.items().itemList, (std::vector<std::string>{"wire", "hook", "cup"}));
+    EXPECT_EQ(g.held().itemList, (std::vector<std::string>{"wire", "hook", "cup"}));
     EXPECT_TRUE(game::PlayableScene::hasItem("cup"));
 }
 

@@ -370,7 +370,7 @@ int runMonkey(long frames, uint32_t seed) {
         s.driver().frame();
         if (s.inRoom()) rooms[s.scene()]++;
         // A game that rests in a cutscene or on the title goes on from a fresh one.
-        if (!s.inRoom() && f % 2000 == 1999 && s.driver().idle() && s.scene() != "StartScene") s.newGame();
+        if (!s.inRoom() && f % 2000 == 1999 && s.driver().idle() && s.scene() != game::Scenes::StartScene.name) s.newGame();
         for (auto& b : s.invariants()) {
             if (++breaks <= 20) std::printf("INVARIANT at frame %ld in %s: %s\n", f, s.scene().c_str(), b.c_str());
         }

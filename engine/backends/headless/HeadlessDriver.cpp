@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/display/FramePacer.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/Tappable.h"
@@ -42,14 +43,16 @@ void HeadlessDriver::advanceMs(double ms) {
 int HeadlessDriver::advanceMsSkippingRest(double ms) {
     double end = clock_->nowMs() + ms;
     int ran = 0;
+    // The window's pacing on the virtual clock: each turn asks whether a frame runs at the next
+    // frame time, at which the clock would stand after one frame.
+    FramePacer pacer(clock_->nowMs());
     while (clock_->nowMs() + 1e-9 < end) {
         const double step = stage_->frameIntervalMs();
-        Stage::FrameNeed need = stage_->frameNeed();
+        const double at = clock_->nowMs() + step;
         // The clock moves by single frame times in both cases, so that its sums are advanceMs's.
-        bool needed = need.kind == Stage::FrameNeed::Kind::EveryFrame ||
-                      (need.kind == Stage::FrameNeed::Kind::AtTime && need.atMs <= clock_->nowMs() + step + 1e-9);
-        if (needed) {
+        if (pacer.next(stage_->frameNeed(), at + 1e-9, at, step).kind == FramePacer::Step::Kind::RunFrame) {
             frame();
+            pacer.frameRanAt(at, stage_->frameIntervalMs());
             ++ran;
         } else {
             clock_->advance(step);
@@ -144,6 +147,21 @@ const char* kindName(DisplayKind k) {
     return "?";
 }
 
+// UTF-8: a character is a lead byte and the continuation bytes (10xxxxxx) after it.
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+size_t characters(const std::string& t) {
+    size_t n = 0;
+    for (char c : t) n += !continuation(c);
+    return n;
+}
+std::string firstCharacters(const std::string& t, size_t n) {
+    size_t end = 0;
+    for (size_t seen = 0; end < t.size(); ++end) {
+        if (!continuation(t[end]) && seen++ == n) break;
+    }
+    return t.substr(0, end);
+}
+
 void describeInto(std::ostringstream& out, const DisplayObject* o, int depth, int maxDepth) {
     out << std::string(depth * 2, ' ') << kindName(o->kind());
     if (!o->name().empty()) out << " \"" << o->name() << "\"";
@@ -164,7 +182,7 @@ void describeInto(std::ostringstream& out, const DisplayObject* o, int depth, in
     }
     if (o->kind() == DisplayKind::Text) {
         std::string t = static_cast<const TextField*>(o)->text();
-        if (t.size() > 60) t = t.substr(0, 57) + "...";
+        if (characters(t) > 60) t = firstCharacters(t, 57) + "...";
         for (auto& c : t)
             if (c == '\n') c = ' ';
         out << " \"" << t << "\"";

@@ -81,7 +81,7 @@ ScriptRunner::Args ScriptRunner::split(const std::string& line) {
     return out;
 }
 
-bool ScriptRunner::advanceFrames(const std::string& step, int64_t n, std::ostream& out) {
+bool ScriptRunner::framesLeft(const std::string& step, int64_t n, std::ostream& out) const {
     uint64_t used = driver_.stage().framesRun() - scriptStartFrame_;
     int64_t left = used >= uint64_t(kMaxScriptFrames) ? 0 : kMaxScriptFrames - int64_t(used);
     if (n > left) {
@@ -89,6 +89,11 @@ bool ScriptRunner::advanceFrames(const std::string& step, int64_t n, std::ostrea
             << kMaxScriptFrames << " frames (" << used << " run)\n";
         return false;
     }
+    return true;
+}
+
+bool ScriptRunner::advanceFrames(const std::string& step, int64_t n, std::ostream& out) {
+    if (!framesLeft(step, n, out)) return false;
     driver_.advanceFrames(int(n));
     return true;
 }

@@ -77,6 +77,10 @@ public:
     static std::optional<double> number(const std::string& step, const std::string& text, double lo, double hi,
                                         std::ostream& out);
 
+    // Whether n more frames fit in the script's bound of frames; says why not in the step's name.
+    // A step that runs frames of its own (a drag, a walk) asks before it runs them.
+    bool framesLeft(const std::string& step, int64_t n, std::ostream& out) const;
+
 private:
     struct Usage {
         std::string text;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/display/FramePacer.h"
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
@@ -675,11 +676,7 @@ void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing, double askEve
     lastStage_ = stage.weak_from_this();
     stage.markDirty();  // the first frame draws
     LoopWaker waker;    // threads wake the loop with an SDL event while it runs
-    // due: when the next frame may start. Frames keep to their times; a loop that falls more
-    // than a frame behind (or comes back from a rest) starts counting again from now rather
-    // than racing to catch up.
-    double due = wallMs();
-    constexpr double kNever = std::numeric_limits<double>::infinity();
+    FramePacer pacer(wallMs());  // when frames run (see FramePacer)
     while (!quit_ && (!keepGoing || keepGoing())) {
         pumpEvents(stage);
         if (quit_) break;
@@ -690,23 +687,18 @@ void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing, double askEve
             stage.processNotices();  // input does not wait for a frame that is far away
             continue;
         }
-        // When the next frame runs: when it is due, when the next timer is due (not before the
-        // frame is due), or, while the stage rests, not until something wakes the loop. Input
-        // that arrives during a rest is a notice, which needs the next frame: it runs at once.
-        const Stage::FrameNeed need = stage.frameNeed();
+        // Input that arrives during a rest is a notice, which needs the next frame: it runs at once.
         const double clock = rt.nowMs();  // read before the wall: the timer's frame is never early
         const double now = wallMs();
-        double next = kNever;
-        if (need.kind == Stage::FrameNeed::Kind::EveryFrame) next = due;
-        else if (need.kind == Stage::FrameNeed::Kind::AtTime) next = std::max(due, now + std::max(0.0, need.atMs - clock));
-        if (now >= next) {
+        const FramePacer::Step step = pacer.next(stage.frameNeed(), clock, now, interval);
+        if (step.kind == FramePacer::Step::Kind::RunFrame) {
             stage.frame();
             stage.drawIfChanged();
-            double step = stage.frameIntervalMs();  // the frame may have changed the rate
-            due = now - due > step ? now + step : due + step;
+            pacer.frameRanAt(now, stage.frameIntervalMs());  // the frame may have changed the rate
             continue;
         }
-        double wakeAt = next;
+        constexpr double kNever = std::numeric_limits<double>::infinity();
+        double wakeAt = step.kind == FramePacer::Step::Kind::SleepUntil ? step.wakeAtMs : kNever;
         if (slow) {
             // Frames are far apart: timers and frame sources with work are served between them.
             if (stage.sourcesNeedTicking()) wakeAt = std::min(wakeAt, now + kNoticePollMs);
@@ -723,10 +715,6 @@ void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing, double askEve
             pumpEvents(stage);
             stage.processNotices();
         }
-        // The frame rate may have changed during a frame or a notice: the next frame is due one
-        // new interval after the last one began.
-        double newInterval = stage.frameIntervalMs();
-        if (newInterval != interval) due += newInterval - interval;
     }
     flushMove(stage);
     if (stage.renderer() == this) stage.setRenderer(nullptr);

@@ -24,7 +24,7 @@ void CreditMovie::next() {
     Movie::next();
     SaveAndLoadManager::reset();  // the story is over: nothing is left to continue
     auto& registry = SceneRegistry::getInstance();
-    switchTo(registry.has(kFeatureScreen) ? kFeatureScreen : LoadScene::kQualifiedName);
+    switchTo(registry.has(kFeatureScreen) ? kFeatureScreen : LoadScene::kId);
 }
 
 }  // namespace game

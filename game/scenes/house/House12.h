@@ -7,8 +7,7 @@ namespace game {
 
 class House12 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House12";
-    explicit House12(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {

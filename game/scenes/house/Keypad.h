@@ -18,8 +18,8 @@ public:
     virtual std::string code() const = 0;
 
 protected:
-    KeypadCloseUp(const char* name, std::string roomId, std::vector<std::string> lamps)
-        : HouseCloseUp(name, std::move(roomId)), lamps_(std::move(lamps)) {}
+    KeypadCloseUp(SceneId id, std::string roomId, std::vector<std::string> lamps)
+        : HouseCloseUp(id, std::move(roomId)), lamps_(std::move(lamps)) {}
 
     // What the right code does; false when the keypad stays in view.
     virtual bool opened() = 0;
