@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include <pugixml.hpp>
 
+#include "engine/content/RoomRules.h"
 #include "engine/content/Words.h"
 #include "engine/display/Stage.h"
 #include "engine/services/Services.h"
@@ -127,6 +130,13 @@ bool shownAt(const ChildDef& c, int f) {
     return a.state.visible && alpha > 0;
 }
 
+// What a room's contracts ask of it as the player meets it (0: not asked).
+struct RoomLimits {
+    double fingertip = 0;     // least tap area each way, in stage units
+    double subtitleBand = 0;  // the top of the subtitle line's band: drawn buttons take taps above it
+    std::set<std::string> lamps;  // paths of children that only show a state (<child lamp="true">)
+};
+
 class Checker {
 public:
     explicit Checker(CheckReport& r) : r_(r) {}
@@ -134,7 +144,7 @@ public:
     void fail(const std::string& clip, std::string rule) { r_.violations.push_back({clip, std::move(rule)}); }
 
     // The sorts of screens and their general rules.
-    void screenRules(const std::string& name, const SymbolDef& d, const std::string& sort) {
+    void screenRules(const std::string& name, const SymbolDef& d, const std::string& sort, const RoomLimits& limits = {}) {
         if (d.kind != SymbolKind::Clip || !d.timeline) {
             fail(name, "a screen must be a clip");
             return;
@@ -186,14 +196,14 @@ public:
             auto firstOutro = std::find_if(segs.begin(), segs.end(), [](const Seg& s) { return !s.intro; });
             if (firstOutro != segs.end() && !(firstOutro->first <= 17 && 17 <= firstOutro->last))
                 fail(name, "frame 17 must lie inside the first outro segment, " + firstOutro->describe());
-            roomAtRest(name, d);
+            roomAtRest(name, d, limits);
         }
     }
 
     // A room as the player meets it, at rest on frame 1: each of its named objects (its own
     // and bg's) lies on the stage, and a tap at the centre of each one that takes taps reaches
     // it rather than something drawn over it.
-    void roomAtRest(const std::string& name, const SymbolDef& d) {
+    void roomAtRest(const std::string& name, const SymbolDef& d, const RoomLimits& limits) {
         Runtime runtime{std::make_shared<VirtualClock>()};
         RuntimeScope scope{runtime};
         auto stage = std::make_shared<Stage>();
@@ -232,6 +242,35 @@ public:
                                std::to_string(int(centre.y)) + "): " + describeHit(hit, room.get()) +
                                " takes the tap (taps=\"through\" lets taps pass a decoration)");
         }
+        roomRules(name, *stage, named, room.get(), limits);
+    }
+
+    // The rules of the room's taps and decorations (RoomRules.h) over its named objects on the stage.
+    void roomRules(const std::string& name, Stage& stage, const std::vector<std::pair<std::string, DisplayObject*>>& named,
+                   DisplayObject* room, const RoomLimits& limits) {
+        std::vector<roomrules::Named> tappable, decorations;
+        for (auto& [path, o] : named) {
+            if (path == "bg" || o->getBounds(&stage).empty()) continue;
+            if (limits.lamps.count(path)) {
+                if (takesTaps(o, room))
+                    fail(name, "\"" + path + "\" only shows a state: it must let taps through to what lies under it");
+                continue;
+            }
+            if (takesTaps(o, room)) tappable.push_back({path, o});
+            else if (shown(o, room)) decorations.push_back({path, o});
+        }
+        auto failHere = [&](const std::string& rule) { fail(name, rule); };
+        if (limits.fingertip > 0) roomrules::fingertips(stage, tappable, limits.fingertip, failHere);
+        if (limits.subtitleBand > 0) roomrules::clearOfBand(stage, tappable, limits.subtitleBand, failHere);
+        roomrules::decorationsOverTaps(stage, decorations, tappable, failHere);
+    }
+
+    static bool shown(DisplayObject* o, DisplayObject* top) {
+        for (DisplayObject* p = o; p; p = p->parent()) {
+            if (!p->visible() || p->alpha() <= 0) return false;
+            if (p == top) break;
+        }
+        return true;
     }
 
     // Whether an object takes taps at all: shown, and no container on its way up stops them.
@@ -395,6 +434,7 @@ public:
         if (auto s = e.attribute("symbol"); s && found->symbol != s.value())
             fail(name, what + " must be a " + std::string(s.value()) +
                            (found->symbol.empty() ? std::string(", is declared in place") : ", is a " + found->symbol));
+        placement(name, what, owner, index, e);
         const Timeline* ct = found->def ? found->def->timeline.get() : nullptr;
         for (auto& l : splitWords(e.attribute("labels").value()))
             if (!ct || !ct->frameOfLabel(l)) fail(name, what + " needs the label \"" + l + "\"");
@@ -414,6 +454,33 @@ public:
                 }
             }
         }
+    }
+
+    // A child's placement as the contract gives it: at="x y", rotation, scale (its place on frame 1).
+    void placement(const std::string& name, const std::string& what, const SymbolDef* owner, size_t index, pugi::xml_node e) {
+        if (!e.attribute("at") && !e.attribute("rotation") && !e.attribute("scale")) return;
+        const Timeline* ot = owner ? owner->timeline.get() : nullptr;
+        if (!ot || index >= ot->children.size()) return;
+        const ChildDef& c = ot->children[index];
+        const ChildState& s = c.track.empty() ? c.initial : c.track.front().state;
+        auto near = [](double a, double b) { return std::abs(a - b) < 0.01; };
+        auto num = [](double v) {
+            std::ostringstream o;
+            o << v;
+            return o.str();
+        };
+        if (auto a = e.attribute("at")) {
+            auto w = splitWords(a.value());
+            double x = w.size() == 2 ? std::atof(w[0].c_str()) : 0, y = w.size() == 2 ? std::atof(w[1].c_str()) : 0;
+            if (w.size() != 2) fail(name, what + ": the contract's at=\"" + std::string(a.value()) + "\" is not \"x y\"");
+            else if (!near(s.x, x) || !near(s.y, y))
+                fail(name, what + " must stand at " + num(x) + ", " + num(y) + ", stands at " + num(s.x) + ", " + num(s.y));
+        }
+        if (auto r = e.attribute("rotation"); r && !near(s.rotation, r.as_double()))
+            fail(name, what + " must be turned " + num(r.as_double()) + " degrees, is turned " + num(s.rotation));
+        if (auto k = e.attribute("scale"); k && (!near(s.scaleX, k.as_double()) || !near(s.scaleY, k.as_double())))
+            fail(name, what + " must be at scale " + num(k.as_double()) + ", is at " + num(s.scaleX) +
+                           (near(s.scaleX, s.scaleY) ? std::string() : " x " + num(s.scaleY)));
     }
 
 private:
@@ -474,7 +541,14 @@ CheckReport checkContent(const ClipLibrary& library, std::string_view contractsX
     }
     for (auto& n : names) {
         const SymbolDef* d = library.definition(n);
-        if (auto it = sorts.find(n); it != sorts.end()) check.screenRules(n, *d, it->second);
+        RoomLimits limits;
+        for (auto c : applied[n]) {
+            limits.fingertip = std::max(limits.fingertip, c.attribute("fingertip").as_double(0));
+            limits.subtitleBand = std::max(limits.subtitleBand, c.attribute("subtitleBand").as_double(0));
+            for (auto e : c.children("child"))
+                if (e.attribute("lamp").as_bool()) limits.lamps.insert(e.attribute("path").value());
+        }
+        if (auto it = sorts.find(n); it != sorts.end()) check.screenRules(n, *d, it->second, limits);
         for (auto c : applied[n]) check.contract(n, *d, c);
     }
     return r;

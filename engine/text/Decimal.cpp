@@ -103,7 +103,7 @@ bool readDecimal(std::string_view text, double& out) {
     return true;
 }
 
-std::string formatDecimal(double v, DecimalNotation notation) {
+std::string formatDecimal(double v, Notation notation) {
     if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     if (v == 0) return std::signbit(v) ? "-0" : "0";
@@ -136,7 +136,7 @@ std::string formatDecimal(double v, DecimalNotation notation) {
     } else {
         fixed += "0." + std::string(size_t(-exponent - 1), '0') + digits;
     }
-    return notation == DecimalNotation::Fixed || fixed.size() <= scientific.size() ? fixed : scientific;
+    return notation == Notation::Fixed || fixed.size() <= scientific.size() ? fixed : scientific;
 }
 
 }  // namespace eng

@@ -19,12 +19,12 @@ struct DecimalRead {
 DecimalRead readDecimal(const char* begin, const char* end);
 // The whole text as one number, or false.
 bool readDecimal(std::string_view text, double& out);
-enum class DecimalNotation {
-    Shortest,  // fixed unless scientific is shorter: "0.5", "120", "1e+21", "-2.5e-07"
-    Fixed,     // always fixed: "100000000000000000000", "0.00000025"
+enum class Notation {
+    Shortest,  // fixed unless scientific is shorter ("0.5", "120", "1e+21", "-2.5e-07")
+    Fixed,     // always fixed ("100000", "0.00000025"): the largest double takes 309 digits
 };
-// The fewest significant digits that read back as exactly v, in that notation; "inf", "-inf"
-// and "nan" for the rest.
-std::string formatDecimal(double v, DecimalNotation notation = DecimalNotation::Shortest);
+// The fewest significant digits that read back as exactly v, in the notation asked for;
+// "inf", "-inf" and "nan" for the rest.
+std::string formatDecimal(double v, Notation notation = Notation::Shortest);
 
 }  // namespace eng

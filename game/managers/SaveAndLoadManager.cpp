@@ -12,6 +12,7 @@
 #include "game/Scene.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneRegistry.h"
+#include "game/managers/TextContentManager.h"
 #include "game/scenes/house/Keyholes.h"
 #include "engine/text/Decimal.h"
 
@@ -50,9 +51,6 @@ std::vector<std::string> split(const std::string& text) {
         from = comma + 1;
     }
 }
-
-// A number as earlier builds wrote it: the shortest text, in exponent form when that is shorter.
-std::string shortestText(double d) { return eng::formatDecimal(d); }
 
 // A short excerpt of a value for a trace line.
 std::string excerpt(const std::string& v) { return v.size() <= 120 ? v : v.substr(0, 120) + "…"; }
@@ -182,9 +180,8 @@ bool knownItem(const std::string& key) {
 std::string SaveAndLoadManager::valueText(const StatusValue& v) {
     if (v.isBool()) return v.asBool() ? "true" : "false";
     if (v.isNumber()) {
-        // Fixed notation, the shortest that reads back the same: the largest double takes 309
-        // digits, the smallest 0. and 323 zeros before its digit.
-        return eng::formatDecimal(v.asNumber(), eng::DecimalNotation::Fixed);
+        // Fixed notation, the shortest that reads back the same ("100000", never "1e+05").
+        return eng::formatDecimal(v.asNumber(), eng::Notation::Fixed);
     }
     if (v.isText()) return v.asText();
     if (v.isList()) {
@@ -210,7 +207,7 @@ StatusValue SaveAndLoadManager::typedValue(const std::string& text) {
     if (!text.empty()) {
         double d = 0;
         // As this build writes numbers, or as earlier builds did ("1e+05").
-        if (eng::readDecimal(text, d) && std::isfinite(d) && (valueText(d) == text || shortestText(d) == text))
+        if (eng::readDecimal(text, d) && std::isfinite(d) && (valueText(d) == text || eng::formatDecimal(d) == text))
             return d;
     }
     return text;
@@ -330,7 +327,7 @@ bool SaveAndLoadManager::isFirstTime() {
     return !holdsSave(store(SO_NAME)->get(SAVE_KEY)) && !holdsSave(store(SO_PREVIOUS)->get(SAVE_KEY));
 }
 
-void SaveAndLoadManager::saveGame() {
+bool SaveAndLoadManager::saveGame() {
     std::string save = compressGameData();
     auto newest = store(SO_NAME);
     auto replaced = newest->get(SAVE_KEY);
@@ -344,7 +341,22 @@ void SaveAndLoadManager::saveGame() {
         }
     }
     newest->set(SAVE_KEY, save);
-    if (!newest->flush()) eng::trace("save", "the game could not be saved; it goes on unsaved");
+    auto& status = GameStatus::getInstance();
+    if (newest->flush()) {
+        status.saveFailing = status.saveFailureTold = false;
+        return true;
+    }
+    eng::trace("save", "the game could not be saved; it goes on unsaved and tries again at the next scene change");
+    // A copy of the game that was told at its start that it saves nothing is not told again.
+    if (eng::services().stores->saves()) status.saveFailing = true;
+    return false;
+}
+
+std::string SaveAndLoadManager::takeSaveNotice() {
+    auto& status = GameStatus::getInstance();
+    if (!status.saveFailing || status.saveFailureTold) return {};
+    status.saveFailureTold = true;
+    return TextContentManager::getInstance().getDiaSubtitle("cannot_save");
 }
 
 std::optional<SaveAndLoadManager::Continuation> SaveAndLoadManager::loadGame() {

@@ -7,6 +7,7 @@
 #include "engine/services/Xml.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/VoiceManager.h"
+#include "game/utils/Effects.h"
 #include "game/utils/SoundManager.h"
 
 namespace game {
@@ -80,12 +81,7 @@ std::string TextContentManager::getItemName(std::string_view key) {
 }
 
 void TextContentManager::updateDiaSubtitle(const std::string& key, bool autoHide) {
-    if (key == "unlock_door") {
-        // A new instance each time, neither kept nor stopped, at the master volume.
-        auto master = SoundManager::getInstance().getSoundById("application");
-        auto ref = master ? master->getRef() : nullptr;
-        eng::services().audio->load("opendoor")->play(0, ref ? ref->soundVolume() : 1.0);
-    }
+    if (key == "unlock_door") playEffect("opendoor");
     updatePlaneSubtitle(getDiaSubtitle(key), autoHide);
     VoiceManager::getInstance().playVoice(key);
 }

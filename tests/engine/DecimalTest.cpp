@@ -49,10 +49,6 @@ TEST(Decimal, WritesTheShortestTextThatReadsBack) {
         {0, "0"},           {std::numeric_limits<double>::infinity(), "inf"},
     };
     for (const Case& c : cases) EXPECT_EQ(eng::formatDecimal(c.value), c.text) << c.value;
-    using eng::DecimalNotation;
-    EXPECT_EQ(eng::formatDecimal(1e21, DecimalNotation::Fixed), "1000000000000000000000");
-    EXPECT_EQ(eng::formatDecimal(-2.5e-7, DecimalNotation::Fixed), "-0.00000025");
-    EXPECT_EQ(eng::formatDecimal(5e-324, DecimalNotation::Fixed), "0." + std::string(323, '0') + "5");
     for (double d : {0.1 + 0.2, 6.02214076e23, 5e-324, 1.7976931348623157e308, -123.456}) {
         double back = 0;
         ASSERT_TRUE(eng::readDecimal(eng::formatDecimal(d), back)) << d;

@@ -263,12 +263,14 @@ TEST(Rooms, RemarksSayTheirLines) {
         const char* room; std::initializer_list<const char*> flags; const char* object; const char* line;
     };
     const Case cases[] = {
+        {"House04", {}, "man", "man_window"},
         {"House06", {}, "key", "key_out"},
         {"House12_0", {}, "paperplane", "plane"},
         {"House13", {}, "doghomebtn", "dog"},
         {"House13", {"isDogOut"}, "dog", "dog_block"},
         {"House13", {"isDogOut", "isDogDown"}, "dog1", "dog_sleep"},
         {"House20", {"isAttacked"}, "velmont", "deadman"},
+        {"House22_0", {}, "towel", "towel"},
         {"House27", {}, "btn03", "fall_from"},
     };
     Rooms h;
@@ -818,6 +820,17 @@ TEST(Rooms, TheTelephone) {
             EXPECT_EQ(h.subtitle(), h.line(c.onTap));
         }
     }
+}
+
+// The plane glowing in the tree is a way to its close-up, as the arrow beside it is.
+TEST(Rooms, ThePlaneInTheTreeLeadsToItsCloseUp) {
+    Rooms h;
+    h.fresh();
+    h.go("House12");
+    ASSERT_TRUE(h.present("paperplane"));
+    ASSERT_TRUE(h.tap("paperplane"));
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.current(), "House12_0");
 }
 
 // Door 2's padlock comes off with the tap that unlocks the door, not at the next visit.

@@ -13,6 +13,16 @@
 //                                                 the route's save points
 //   explorer --soak N                             the story's route played N times in one process
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define DH_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DH_LEAK_CHECK 1
+#endif
+#endif
+#if DH_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <sys/resource.h>
 
 #include <chrono>
@@ -460,5 +470,10 @@ int main(int argc, char** argv) {
                      eng::ClipLibrary::shared().problems().size());
     int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(maxStates, maxSeconds, fromRoute, verbose);
     std::fflush(nullptr);
+#if DH_LEAK_CHECK
+    // The exit below skips the leak check that runs at a normal end: it runs here, and a leak
+    // ends the run with LeakSanitizer's own exit code.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(rc);
 }
