@@ -22,6 +22,24 @@ std::string show(double v) {
     return s.str();
 }
 
+// Whether a tap that lands on t reaches o: t is o or inside it, or a container holding o.
+bool insideOf(const DisplayObject* t, const DisplayObject* o) {
+    for (const DisplayObject* a = t; a; a = a->parent())
+        if (a == o) return true;
+    for (const DisplayObject* a = o; a; a = a->parent())
+        if (a == t && t->parent()) return true;
+    return false;
+}
+
+// The names from the stage down to the object ("(a clip)" for an unnamed one).
+std::string nameOf(const DisplayObject* t) {
+    if (!t || !t->parent()) return "nothing (the stage)";
+    std::string path;
+    for (const DisplayObject* a = t; a && a->parent(); a = a->parent())
+        path = (a->name().empty() ? std::string("(unnamed)") : a->name()) + (path.empty() ? "" : "/" + path);
+    return "\"" + path + "\"";
+}
+
 }  // namespace
 
 std::optional<int64_t> ScriptRunner::wholeNumber(const std::string& step, const std::string& text, int64_t lo,
@@ -150,6 +168,12 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d, int64_t maxScriptFrames)
             out << "error: tap: " << a[1] << " cannot be reached by the pointer (hidden, covered or off the stage)\n";
             return false;
         }
+        // Where a player aims: the middle. When something else takes a tap there, say what.
+        Rect b = o->getBounds(&driver_.stage());
+        Point centre{b.x + b.width / 2, b.y + b.height / 2};
+        if (DisplayObject* t = driver_.stage().targetAt(centre); !insideOf(t, o))
+            out << "note: tap: at the centre of " << a[1] << " (" << int(centre.x) << ", " << int(centre.y) << ") "
+                << nameOf(t) << " takes the tap; tapped at (" << int(p.x) << ", " << int(p.y) << ")\n";
         driver_.tap(p.x, p.y);
         return true;
     });
@@ -167,6 +191,16 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d, int64_t maxScriptFrames)
             return true;
         });
     }
+    addCommand("wheel", "wheel X Y STEPS", [this](const Args& a, std::ostream& out) {
+        auto x = number(a[0], a[1], -kMaxCoordinate, kMaxCoordinate, out);
+        if (!x) return false;
+        auto y = number(a[0], a[2], -kMaxCoordinate, kMaxCoordinate, out);
+        if (!y) return false;
+        auto steps = number(a[0], a[3], -100, 100, out);
+        if (!steps) return false;
+        driver_.wheel(*x, *y, *steps);
+        return true;
+    });
     addCommand("key", "key back|home|menu", [this](const Args& a, std::ostream& out) {
         Key k = a[1] == "back" ? Key::Back : a[1] == "home" ? Key::Home : Key::Menu;
         driver_.key(k, [&out, name = a[1]](bool prevented) {

@@ -559,6 +559,17 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
             mouseButton(stage, ev.type == SDL_MOUSEBUTTONDOWN, ev.button.x, ev.button.y);
             break;
+        case SDL_MOUSEWHEEL:
+            if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+            {
+                // Down or to the right scrolls on.
+                double steps = double(ev.wheel.preciseX) - double(ev.wheel.preciseY);
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+                if (steps == 0) break;
+                flushMove(stage);
+                stage.postWheel(steps);
+            }
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
