@@ -8,6 +8,7 @@ packages=(
   libcairo2-dev libpango1.0-dev librsvg2-dev fontconfig fonts-wqy-microhei
   libcurl4-openssl-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev python3
+  xvfb
   clang libclang-rt-14-dev
 )
 lock_wait=600  # seconds
