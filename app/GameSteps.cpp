@@ -20,6 +20,7 @@
 #include "engine/display/TextField.h"
 #include "engine/services/Services.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/navigation/Navigation.h"
 #include "game/navigation/TextLink.h"
@@ -339,7 +340,7 @@ void addInventorySteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver) {
     });
     runner.addCommand("items", "items", [](const Args&, std::ostream& out) {
         out << "items:";
-        for (auto& k : game::ItemManager::getInstance().itemList) out << " " << k;
+        for (auto& k : game::Inventory::getInstance().itemList) out << " " << k;
         out << "\n";
         return true;
     });
@@ -395,16 +396,25 @@ void addInventorySteps(eng::ScriptRunner& runner, eng::HeadlessDriver& driver) {
         out << "choose: " << label << "\n";
         return true;
     });
-    runner.addCommand("drag", "drag X1 X2 [Y] [STEPS]", [&driver](const Args& a, std::ostream& out) {
-        if (a.size() < 3) return false;
-        double x1 = std::stod(a[1]), x2 = std::stod(a[2]);
-        double y = a.size() > 3 ? std::stod(a[3]) : 200;
-        int steps = a.size() > 4 ? std::max(1, std::stoi(a[4])) : 8;
-        driver.move(x1, y);
-        driver.press(x1, y);
-        for (int i = 1; i <= steps; ++i) driver.move(x1 + (x2 - x1) * i / steps, y);
-        driver.release(x2, y);
-        out << "drag: " << x1 << " to " << x2 << "\n";
+    runner.addCommand("drag", "drag X1 X2 [Y] [STEPS]", [&driver, &runner](const Args& a, std::ostream& out) {
+        using R = eng::ScriptRunner;
+        auto x1 = R::number(a[0], a[1], -R::kMaxCoordinate, R::kMaxCoordinate, out);
+        if (!x1) return false;
+        auto x2 = R::number(a[0], a[2], -R::kMaxCoordinate, R::kMaxCoordinate, out);
+        if (!x2) return false;
+        auto y = a.size() > 3 ? R::number(a[0], a[3], -R::kMaxCoordinate, R::kMaxCoordinate, out)
+                              : std::optional<double>(200);
+        if (!y) return false;
+        auto steps = a.size() > 4 ? R::wholeNumber(a[0], a[4], 1, R::kMaxStepFrames, out)
+                                  : std::optional<int64_t>(8);
+        if (!steps) return false;
+        // One frame for the press, one per step of the way, one for the release.
+        if (!runner.framesLeft(a[0], *steps + 3, out)) return false;
+        driver.move(*x1, *y);
+        driver.press(*x1, *y);
+        for (int64_t i = 1; i <= *steps; ++i) driver.move(*x1 + (*x2 - *x1) * double(i) / double(*steps), *y);
+        driver.release(*x2, *y);
+        out << "drag: " << *x1 << " to " << *x2 << "\n";
         return true;
     });
     runner.addCommand("text", "text PATH [EXPECTED]", [&driver](const Args& a, std::ostream& out) {

@@ -30,6 +30,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "game/Main.h"
+#include "game/movies/house/Credits.h"
 #include "game/scenes/LoadScene.h"
 #ifdef DH_HAVE_SDL
 #include "engine/backends/sdl/SdlAudioService.h"
@@ -54,6 +55,7 @@ struct Options {
     bool play = false;  // the machine plays the story
     std::string lang = "en";
     std::string frameLog;  // the window playthrough's record of frames and taps (bench/)
+    bool licenses = false;  // print the credits and where the licence texts are, and quit
 };
 
 void usage() {
@@ -80,6 +82,9 @@ void usage() {
         "  --lang cn|en      the language the playthrough chooses on the loader (default: en)\n"
         "  --frame-log FILE  with --play in the window: write a line per frame and per tap to\n"
         "                    FILE, for bench/playthrough-vs-yardstick.sh\n"
+        "  --licenses        print the credits (the team, the libraries, fonts and tools the game\n"
+        "                    is made with and their licences, in English and Chinese) and the\n"
+        "                    licence texts installed with the game, then quit"
         "  --help            this text");
 }
 
@@ -95,7 +100,8 @@ bool parse(int argc, char** argv, Options& o) {
         std::string a = argv[i];
         bool known = a == "--headless" || a == "--demo" || a == "--script" || a == "--out" || a == "--data" ||
                      a == "--frames" || a == "--until-visible" || a == "--present" || a == "--help" || a == "-h" ||
-                     a == "--play" || a == "--lang" || a == "--frame-log";
+                     a == "--play" || a == "--lang" || a == "--frame-log" ||
+                     a == "--licenses";
         if (!known) return fail("unknown option " + a);
         if (std::find(seen.begin(), seen.end(), a) != seen.end()) return fail(a + " is given twice");
         seen.push_back(a);
@@ -115,6 +121,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--present") o.present = v;
         else if (a == "--play") o.play = true;
         else if (a == "--frame-log") o.frameLog = v;
+        else if (a == "--licenses") o.licenses = true;
         else if (a == "--lang") {
             if (v != "en" && v != "cn") return fail("--lang takes cn or en, not " + v);
             o.lang = v;
@@ -145,6 +152,7 @@ bool parse(int argc, char** argv, Options& o) {
         return fail("--lang is the playthrough's language: add --play");
     if (!o.frameLog.empty() && (!o.play || o.headless)) return fail("--frame-log records the window's playthrough: add --play, without --headless");
     if (!o.script.empty() && o.frames >= 0) return fail("--frames does not go with --script (use the step frames N)");
+    if (o.licenses && seen.size() > 1) return fail("--licenses goes alone");
     return true;
 }
 
@@ -199,6 +207,24 @@ std::filesystem::path chooseContentRoot() {
         }
     }
     return DH_PACKAGING_DIR;
+}
+
+// The credits as the roll shows them, in both languages, and the licence texts by their files.
+int printLicenses() {
+    eng::Services s;
+    auto files = contentFiles();
+    s.files = files;
+    eng::installServices(s);
+    eng::setTraceSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+    std::printf("%s\n%s\n", game::credits::plainText("en").c_str(), game::credits::plainText("cn").c_str());
+    std::printf("The licence texts, installed with the game:\n");
+    int missing = 0;
+    for (const std::string& file : game::credits::licenceFiles()) {
+        const bool there = files->read(file).ok();
+        missing += there ? 0 : 1;
+        std::printf("  %s/%s%s\n", files->root().c_str(), file.c_str(), there ? "" : " (missing)");
+    }
+    return missing ? 1 : 0;
 }
 
 int runHeadless(const Options& o) {
@@ -402,7 +428,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) return 2;
     std::filesystem::path dataDir = chooseContentRoot();
-    int rc = o.headless ? runHeadless(o) : runWindow(o, dataDir);
+    int rc = o.licenses ? printLicenses() : o.headless ? runHeadless(o) : runWindow(o, dataDir);
     // Everything that must reach the disk or the display has done so: saves are flushed when
     // written and the window is closed. Freeing the caches of art, fonts and content would only
     // keep the player waiting, so the process ends here.

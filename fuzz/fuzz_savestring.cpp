@@ -11,7 +11,7 @@
 #include "engine/services/Trace.h"
 #include "game/Scene.h"
 #include "game/managers/GameStatus.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/utils/Singleton.h"
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (next) {
         if (!next->scene || !next->scene->mainMovie() || !next->scene->mainMovie()->hasLabel("INTRO" + next->inId))
             __builtin_trap();
-    } else if (after.fields() != fieldsBefore || !game::ItemManager::getInstance().itemList.empty()) {
+    } else if (after.fields() != fieldsBefore || !game::Inventory::getInstance().itemList.empty()) {
         __builtin_trap();
     }
     game::resetAllSingletons();

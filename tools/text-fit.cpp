@@ -17,13 +17,17 @@
 //                                  tall as the field; the link widens the field to its label
 //   book pages                     the book's own pagination into TextPage's pageContentText
 //   the walkthrough                AssetFeatureMovie's contenttext, fixed box
+//   the credits (credits.xml)      AssetCreditMovie.roll's cnText and enText, fixed box
 // A line wider than its box (for a wrapped box: a word wider than it, which the layout would
-// have to cut), text taller than a fixed box, a one-line text that breaks, or a character the
-// installed fonts lack (Pango's unknown glyphs) is a failure. Texts no screen shows are checked
+// have to cut), text taller than a fixed box, a one-line text that breaks, a character the
+// installed fonts lack (Pango's unknown glyphs) or one the game's own fonts (the content's
+// fonts/) lack is a failure. Texts no screen shows are checked
 // for glyphs only.
 //
 // Prints every failure ("key [lang] box: reason") and a summary; exits 0 when everything fits,
 // 1 on a failure, 2 on a bad command line or an unreadable content folder.
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
 #include <pango/pangocairo.h>
 
 #include <cstdio>
@@ -46,6 +50,7 @@
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
 #include "game/managers/TextContentManager.h"
+#include "game/movies/house/Credits.h"
 #include "game/navigation/Book.h"
 #include "game/navigation/TextLink.h"
 
@@ -72,8 +77,11 @@ struct Failure {
 // the renderer's (which then hands fontconfig back).
 class GlyphCheck {
 public:
-    GlyphCheck() : map_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(map_)) {}
+    GlyphCheck() : map_((eng::useGameFonts(), pango_cairo_font_map_new())), context_(pango_font_map_create_context(map_)) {
+        loadGameFonts();
+    }
     ~GlyphCheck() {
+        if (shipped_) FcCharSetDestroy(shipped_);
         g_object_unref(context_);
         g_object_unref(map_);
     }
@@ -94,9 +102,48 @@ public:
         return n;
     }
 
+    // The characters of a text that the game's own fonts lack (line breaks and tabs aside), each
+    // once, in the order they first come; every character when there are no game fonts.
+    std::string notShipped(const std::string& text) const {
+        std::string out;
+        std::set<gunichar> seen;
+        for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+            gunichar c = g_utf8_get_char(p);
+            if (c == '\n' || c == '\t' || c == '\r') continue;
+            if (shipped_ && FcCharSetHasChar(shipped_, c)) continue;
+            if (!seen.insert(c).second) continue;
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
+            if (!out.empty()) out += ", ";
+            out += "\"" + std::string(p, size_t(g_utf8_next_char(p) - p)) + "\" (" + buf + ")";
+        }
+        return out;
+    }
+    bool hasGameFonts() const { return shipped_ != nullptr; }
+
 private:
+    // Every character of the font files in the content's fonts folder.
+    void loadGameFonts() {
+        const std::string dir = eng::gameFontFolder();
+        std::error_code ec;
+        if (dir.empty() || !fs::is_directory(dir, ec)) return;
+        for (auto& e : fs::directory_iterator(dir, ec)) {
+            const std::string ext = e.path().extension().string();
+            if (ext != ".ttf" && ext != ".otf") continue;
+            int count = 0;
+            FcPattern* pat = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(e.path().c_str()), 0, nullptr, &count);
+            FcCharSet* cs = nullptr;
+            if (pat && FcPatternGetCharSet(pat, FC_CHARSET, 0, &cs) == FcResultMatch) {
+                if (!shipped_) shipped_ = FcCharSetCreate();
+                FcCharSetMerge(shipped_, cs, nullptr);
+            }
+            if (pat) FcPatternDestroy(pat);
+        }
+    }
+
     PangoFontMap* map_;
     PangoContext* context_;
+    FcCharSet* shipped_ = nullptr;
 };
 
 std::string number(double v) {
@@ -278,6 +325,10 @@ private:
                 const eng::TextFormat& f) {
         int n = glyphs_.unknown(plain, f);
         if (n > 0) fail(key, lang, box, std::to_string(n) + " character(s) no installed font can draw");
+        if (!glyphs_.hasGameFonts()) return;
+        const std::string missing = glyphs_.notShipped(plain);
+        if (!missing.empty())
+            fail(key, lang, box, "not in the game's fonts: " + missing + " (content/fonts/subset.py makes them again)");
     }
 
     const eng::ClipLibrary& clips_;
@@ -398,6 +449,10 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
             }
         }
 
+        // The credits roll, all of it in its language's field.
+        c.place("credits", lang, game::credits::rollMarkup(lang), "AssetCreditMovie.roll", std::string(lang) + "Text",
+                Fit::Fixed, true);
+
         // Books, page by page.
         for (pugi::xml_node b : main.child("books").children()) {
             int n = 0, sheets = 0;
@@ -464,6 +519,10 @@ int run(int argc, char** argv) {
     eng::setTraceSink([](std::string_view) {});  // missing art of the clips does not matter here
     eng::setTextMeasurer(std::make_shared<eng::PangoTextMeasurer>());
     GlyphCheck glyphs;
+    if (!glyphs.hasGameFonts()) {
+        std::fprintf(stderr, "text-fit: no fonts in %s/fonts: the game ships its own (content/fonts)\n", root.string().c_str());
+        return 2;
+    }
     Checker checker(eng::ClipLibrary::shared(), glyphs);
     checkAll(doc.child("main"), eng::ClipLibrary::shared(), checker);
     eng::setTraceSink(nullptr);

@@ -14,6 +14,8 @@
 #include "engine/content/Words.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/TextField.h"
+#include "engine/services/Audio.h"
+#include "engine/services/Files.h"
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
 
@@ -163,6 +165,14 @@ private:
         }
         if (out.empty() && !node.attribute(attr)) problem(&src, node, "<" + std::string(node.name()) + "> needs " + attr);
         return out;
+    }
+    // Whether the files a clip came from hold sound/<name>.ogg.
+    static bool hasSound(const SourceFile& src, const std::string& name) {
+        if (!src.files) return false;
+        FolderListing sounds = src.files->list("sound");
+        const std::string file = name + ".ogg";
+        return std::any_of(sounds.entries.begin(), sounds.entries.end(),
+                           [&](const FolderEntry& e) { return !e.folder && e.name == file; });
     }
 
     // --- art
@@ -421,20 +431,25 @@ private:
         if (at) from.x = at->x, from.y = at->y;
         ChildState initial = placement(src, node, from, def.get());
         // width/height size the object; text fields and hotspots take them as their box.
-        std::optional<double> wantW = box ? std::optional<double>(box->width) : std::nullopt;
-        std::optional<double> wantH = box ? std::optional<double>(box->height) : std::nullopt;
-        if (!box) {
-            if (node.attribute("width")) wantW = number(src, node, "width");
-            if (node.attribute("height")) wantH = number(src, node, "height");
+        // (Plain numbers with a flag each: an optional here misleads GCC's uninitialised-use
+        // analysis.)
+        double wantW = 0, wantH = 0;
+        bool hasW = false, hasH = false;
+        if (box) {
+            wantW = box->width, wantH = box->height;
+            hasW = hasH = true;
+        } else {
+            if (auto v = number(src, node, "width")) wantW = *v, hasW = true;
+            if (auto v = number(src, node, "height")) wantH = *v, hasH = true;
         }
-        if ((wantW || wantH) && def->kind != SymbolKind::Text && def->kind != SymbolKind::Hotspot) {
+        if ((hasW || hasH) && def->kind != SymbolKind::Text && def->kind != SymbolKind::Hotspot) {
             DisplayObjectPtr probe = def->make();
             Rect b = probe->getBounds(probe.get());
             if (b.empty()) {
                 problem(&src, node, "width/height on something without a size");
             } else {
-                if (wantW) initial.scaleX = *wantW / b.width;
-                if (wantH) initial.scaleY = *wantH / b.height;
+                if (hasW) initial.scaleX = wantW / b.width;
+                if (hasH) initial.scaleY = wantH / b.height;
             }
         }
         bc.def.name = bc.info.name;
@@ -679,6 +694,17 @@ private:
                 if (ev.empty()) problem(&src, e, "<dispatch> needs event");
                 else
                     for (int f : frameList(src, e, "frame")) addAction(f, {FrameAction::Dispatch, ev});
+            } else if (el == "sound") {
+                static const Names a = {"frame", "name"};
+                checkAttributes(src, e, {&a});
+                std::string name = e.attribute("name").value();
+                if (!isValidSoundName(name)) {
+                    problem(&src, e, "<sound> needs name, a sound's name (letters, digits, '_' and '-')");
+                } else if (!hasSound(src, name)) {
+                    problem(&src, e, "no sound \"" + name + "\" (sound/" + name + ".ogg)");
+                } else {
+                    for (int f : frameList(src, e, "frame")) addAction(f, {FrameAction::Sound, name});
+                }
             } else if (el == "segment") {
                 static const Names a = {"label", "from", "to", "stop", "event"};
                 checkAttributes(src, e, {&a});

@@ -1,15 +1,18 @@
 #include "game/managers/ItemManager.h"
 
-#include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Trace.h"
 #include "game/ConfirmPanel.h"
 #include "game/constants/Game.h"
+#include "game/content/ClipRules.h"
 #include "game/events/VelmontEvent.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/utils/Effects.h"
 #include "game/navigation/Navigation.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/SoundManager.h"
@@ -54,6 +57,8 @@ void ItemManager::create() {
         bgIntro_.disconnect();
         bgOutro_.disconnect();
         naviOut_.disconnect();
+        // A switch that waited for this bar is overtaken by the screen that took it away.
+        dropWaitingSwitch("the item bar was taken off the stage");
         keep->removeChildren();
         itemButton_.reset();
         restartButton_.reset();
@@ -110,15 +115,15 @@ void ItemManager::unlock() {
     itemStage_->setMouseChildren(true);
 }
 
-// ---- the lists ----
+// ---- picking up ----
 
 bool ItemManager::newItem(const std::string& key) {
-    if (hasItem(key)) {
+    if (!Inventory::getInstance().addItem(key)) {
         TextContentManager::getInstance().updateDiaSubtitle("item_exist");
         return false;
     }
-    itemList.insert(itemList.begin(), key);
     newItemId = key;
+    playEffect(combining_ ? "combine" : "pickup");
     switch (state_) {
         case BarState::Closed: expand(); break;
         case BarState::Opening: break;  // presented when the bar is open
@@ -129,30 +134,6 @@ bool ItemManager::newItem(const std::string& key) {
         case BarState::Closing: expandAfterClose_ = true; break;
     }
     return true;
-}
-
-void ItemManager::removeItem(const std::string& key) {
-    auto it = std::find(itemList.begin(), itemList.end(), key);
-    if (it != itemList.end()) itemList.erase(it);
-}
-
-bool ItemManager::hasItem(const std::string& key) const {
-    return std::find(itemList.begin(), itemList.end(), key) != itemList.end();
-}
-
-void ItemManager::saveItem() {
-    savedItemList = itemList;
-    itemList.clear();
-}
-
-void ItemManager::loadItem() {
-    itemList.insert(itemList.end(), savedItemList.begin(), savedItemList.end());
-    savedItemList.clear();
-}
-
-void ItemManager::clear() {
-    itemList.clear();
-    savedItemList.clear();
 }
 
 // ---- opening and closing ----
@@ -169,10 +150,11 @@ void ItemManager::itemButtonTapped() {
 void ItemManager::expand() {
     if (state_ != BarState::Closed || !itemClip_ || !itemButton_) return;
     state_ = BarState::Opening;
+    playEffect("baropen");
     background_ = eng::ClipLibrary::shared().createClip("AssetItemExpand");
     background_->setName("itemBg");
-    bgIntro_ = background_->addEventListener("FINISHED_INTRO", [this](eng::Event&) { openingFinished(); });
-    bgOutro_ = background_->addEventListener("FINISHED_OUTRO", [this](eng::Event&) { closingFinished(); });
+    bgIntro_ = background_->addEventListener(clips::kFinishedIntro, [this](eng::Event&) { openingFinished(); });
+    bgOutro_ = background_->addEventListener(clips::kFinishedOutro, [this](eng::Event&) { closingFinished(); });
     itemClip_->addChildAt(background_, 0);
     itemButton_->setVisible(false);
     if (restartButton_) restartButton_->setVisible(false);
@@ -182,13 +164,13 @@ void ItemManager::expand() {
 void ItemManager::openingFinished() {
     if (state_ != BarState::Opening) return;
     state_ = BarState::Open;
-    if (itemList.empty()) TextContentManager::getInstance().updateDiaSubtitle("no_item");
+    if (Inventory::getInstance().itemList.empty()) TextContentManager::getInstance().updateDiaSubtitle("no_item");
     isItemExpanded = true;
     if (itemButton_) {
         itemButton_->setVisible(true);
         itemButton_->gotoAndPlay("EXPAND");
     }
-    if (nextScene) {
+    if (waiting_) {
         fold();  // a switch asked for while the bar was opening
         return;
     }
@@ -216,17 +198,18 @@ void ItemManager::removeNavigation() {
 void ItemManager::fold() {
     if (state_ != BarState::Open) return;
     state_ = BarState::Closing;
+    playEffect("barclose");
     newItemId.clear();
     if (restartButton_) {
         restartButton_->setVisible(true);
-        restartButton_->setMouseEnabled(!nextScene);
+        restartButton_->setMouseEnabled(!waiting_);
     }
     if (itemButton_) itemButton_->setVisible(false);
     if (background_) background_->gotoAndPlay("OUTRO");
     removeNavigation();
     TextContentManager::getInstance().updatePlaneSubtitle();
     SceneManager::getInstance().showArrows();
-    if (nextScene) setSceneInput(false);  // the room is leaving: its exits take no taps
+    if (waiting_) setSceneInput(false);  // the room is leaving: its exits take no taps
 }
 
 void ItemManager::closingFinished() {
@@ -244,14 +227,11 @@ void ItemManager::closingFinished() {
         background_.reset();
         if (keep->parent()) keep->parent()->removeChild(keep.get());
     }
-    if (nextScene) {
-        ScenePtr scene = std::move(nextScene);
-        nextScene.reset();
-        std::string outId = std::move(quitSceneId), inId = std::move(inSceneId);
-        quitSceneId.clear();
-        inSceneId.clear();
+    if (waiting_) {
+        WaitingSwitch next = std::move(*waiting_);
+        waiting_.reset();
         expandAfterClose_ = false;
-        if (!SceneManager::getInstance().switchDirect(scene, outId, inId)) {
+        if (!takeSwitch(std::move(next))) {
             setSceneInput(true);  // refused: the room stays, and so do its exits
             if (restartButton_) restartButton_->setMouseEnabled(true);
         }
@@ -259,7 +239,8 @@ void ItemManager::closingFinished() {
     }
     if (expandAfterClose_) {
         expandAfterClose_ = false;
-        std::string pending = itemList.empty() ? std::string() : itemList.front();
+        const auto& held = Inventory::getInstance().itemList;
+        std::string pending = held.empty() ? std::string() : held.front();
         expand();
         newItemId = pending;
     }
@@ -267,22 +248,20 @@ void ItemManager::closingFinished() {
 
 bool ItemManager::quitToScene(ScenePtr scene, const std::string& outId, const std::string& inId) {
     if (!scene) return false;
-    if (nextScene) {
-        eng::trace("items", "a switch to ", nextScene->id(), " already waits; ", scene->id(), " is refused");
+    std::string id = scene->id();
+    return quitToScene(WaitingSwitch{std::move(id), nullptr, [scene] { return scene; }, outId, inId});
+}
+
+bool ItemManager::quitToScene(WaitingSwitch next) {
+    if (!next.build) return false;
+    if (waiting_) {
+        eng::trace("items", "a switch to ", waiting_->sceneId, " already waits; ", next.sceneId, " is refused");
         return false;
     }
-    nextScene = std::move(scene);
-    quitSceneId = outId;
-    inSceneId = inId;
+    if (state_ == BarState::Closed) return takeSwitch(std::move(next));  // nothing to close: at once
+    waiting_ = std::move(next);
     if (state_ == BarState::Open) {
         fold();
-    } else if (state_ == BarState::Closed) {
-        // Nothing to close: switch at once.
-        ScenePtr s = std::move(nextScene);
-        nextScene.reset();
-        quitSceneId.clear();
-        inSceneId.clear();
-        return SceneManager::getInstance().switchDirect(s, outId, inId);
     } else {
         setSceneInput(false);
         if (restartButton_) restartButton_->setMouseEnabled(false);
@@ -290,10 +269,36 @@ bool ItemManager::quitToScene(ScenePtr scene, const std::string& outId, const st
     return true;
 }
 
+bool ItemManager::takeSwitch(WaitingSwitch next) {
+    auto& scenes = SceneManager::getInstance();
+    if (scenes.switching()) {
+        // Nothing of it has happened yet, so nothing is lost: the item is still held.
+        eng::trace("items", "the switch to ", next.sceneId, " is refused: another switch is running");
+        return false;
+    }
+    if (next.effects) next.effects();
+    ScenePtr scene = next.build();
+    if (!scene) {
+        eng::trace("items", next.sceneId, " could not be built; the room stays");
+        return false;
+    }
+    return scenes.switchDirect(std::move(scene), next.outId, next.inId);
+}
+
+void ItemManager::dropWaitingSwitch(const char* why) {
+    if (!waiting_) return;
+    eng::trace("items", "the switch to ", waiting_->sceneId, " is dropped: ", why);
+    waiting_.reset();
+    setSceneInput(true);
+}
+
 void ItemManager::setSceneInput(bool on) {
     if (on) {
-        if (auto s = lockedScene_.lock()) s->setMouseChildren(true);
+        // The room gives its exits back only while it is still the one shown: a room that
+        // another switch is taking away stays as its outro left it.
+        auto locked = lockedScene_.lock();
         lockedScene_.reset();
+        if (locked && locked == SceneManager::getInstance().inScene()) locked->setMouseChildren(true);
         return;
     }
     auto& current = SceneManager::getInstance().inScene();
@@ -311,6 +316,7 @@ void ItemManager::ask(const std::string& text, std::function<void()> action, boo
     auto panel = std::make_shared<ConfirmPanel>();
     panel->setName("confirmPanel");
     panel->create(text, [action](const ConfirmPanel::Args&) { action(); });
+    playEffect("panel");
     if (resume) {
         auto conn = std::make_shared<eng::Connection>();
         *conn = panel->addEventListener(FadeSprite::CLOSE, [conn](eng::Event&) {
@@ -345,7 +351,7 @@ void ItemManager::abandonItem(const std::string& key) {
     ask(replacePlaceholder(t.getDiaSubtitle("confirm_abandon"), "{a}", t.getItemName(key)),
         [key] {
             auto& m = getInstance();
-            m.removeItem(key);
+            Inventory::getInstance().removeItem(key);
             if (m.navigation_) m.navigation_->abandonCurrentItem();
         },
         true);
@@ -383,15 +389,18 @@ void ItemManager::combine(const std::string& a, const std::string& b) {
         TextContentManager::getInstance().updateDiaSubtitle("item_combine_notmatch");
         return;
     }
-    if (!newItem(key)) return;  // already held: both sources stay
-    removeItem(a);
-    removeItem(b);
+    combining_ = true;  // the new item is heard as a combination, not a pick-up
+    const bool made = newItem(key);
+    combining_ = false;
+    if (!made) return;  // already held: both sources stay
+    Inventory::getInstance().removeItem(a);
+    Inventory::getInstance().removeItem(b);
 }
 
 // ---- restart ----
 
 void ItemManager::restartTapped() {
-    if (nextScene) return;  // a switch is on its way
+    if (waiting_) return;  // a switch is on its way
     ask(TextContentManager::getInstance().getDiaSubtitle("confirm_restart"), [] { getInstance().restart(); }, false);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The player's inventory and the item bar: the item button in the bottom-left corner, the
-// restart button in the bottom-right corner, the background that opens behind the open bar,
-// and the overlay over it. Also the questions for combining, burning, dropping and
-// restarting, the combination rule, and the scene switch that waits for the bar to close.
+// The item bar: the item button in the bottom-left corner, the restart button in the
+// bottom-right corner, the background that opens behind the open bar, and the overlay over
+// it, showing what the player holds (Inventory). Also the questions for combining, burning,
+// dropping and restarting, the combination rule, and the scene switch that waits for the bar
+// to close.
 //
 // The bar is Closed, Opening, Open or Closing. A pick-up while it opens is presented when it
 // is open; one while it closes opens the bar again once it has closed (unless a switch waits).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,19 @@ class ItemManager : public Singleton<ItemManager> {
 public:
     ~ItemManager();
 
-    // Index 0 is the item added last.
-    std::vector<std::string> itemList;
-    std::vector<std::string> savedItemList;
     std::string newItemId;
     bool isItemExpanded = false;
-    ScenePtr nextScene;
-    std::string quitSceneId, inSceneId;
+
+    // A scene switch that waits for the bar to close. What it changes (the flags and items of
+    // an item rule) is done only once the scene manager can take the switch, and the scene is
+    // built after that, so that a room entered anew reads the changed flags. A switch that
+    // cannot be taken leaves the game as it was: the player may use the item again.
+    struct WaitingSwitch {
+        std::string sceneId;                // the id of the scene it leads to
+        std::function<void()> effects;      // may be empty
+        std::function<ScenePtr()> build;    // the incoming scene; null: no switch after all
+        std::string outId, inId;
+    };
 
     void initStage(eng::DisplayObjectContainer* itemStage);
     void create();
@@ -42,9 +50,6 @@ public:
 
     // Adds an item at the front and presents it; false (and "item_exist") when already held.
     bool newItem(const std::string& key);
-    void removeItem(const std::string& key);
-    bool hasItem(const std::string& key) const;
-    bool checkItemExist(const std::string& key) const { return hasItem(key); }
 
     void combineItems(const std::string& selected, const std::string& partner);
     void burnItem(const std::string& key);
@@ -56,11 +61,8 @@ public:
     void quit() { fold(); }
     // Closes the bar, then switches. Answers false when a switch already waits: the first
     // request stands.
+    bool quitToScene(WaitingSwitch next);
     bool quitToScene(ScenePtr scene, const std::string& outId = {}, const std::string& inId = {});
-
-    void saveItem();
-    void loadItem();
-    void clear();
 
     // The item rules: what "use" and "open" do, and what a confirmed burn does. They are
     // plugged in by the rules; without them the overlay only says the item can't be used.
@@ -77,7 +79,8 @@ public:
 
     enum class BarState { Closed, Opening, Open, Closing };
     BarState barState() const { return state_; }
-    bool switchWaiting() const { return nextScene != nullptr; }
+    bool switchWaiting() const { return waiting_.has_value(); }
+    const WaitingSwitch* waitingSwitch() const { return waiting_ ? &*waiting_ : nullptr; }
     eng::DisplayObjectContainer* itemStage() const { return itemStage_; }
     eng::DisplayObjectContainer* itemClip() const { return itemClip_.get(); }
     eng::MovieClip* itemButton() const { return itemButton_.get(); }
@@ -99,6 +102,8 @@ private:
     void restartTapped();
     void restart();
     void setSceneInput(bool on);
+    bool takeSwitch(WaitingSwitch next);
+    void dropWaitingSwitch(const char* why);
 
     eng::DisplayObjectContainer* itemStage_ = nullptr;
     std::weak_ptr<eng::DisplayObject> stageKeep_;
@@ -109,6 +114,8 @@ private:
     std::shared_ptr<Navigation> navigation_;
     BarState state_ = BarState::Closed;
     bool expandAfterClose_ = false;
+    bool combining_ = false;  // while a combination arrives
+    std::optional<WaitingSwitch> waiting_;
     std::weak_ptr<Scene> lockedScene_;
     eng::ScopedConnection clipAdded_, clipRemoved_, buttonTap_, restartTap_, bgIntro_, bgOutro_, naviOut_;
     eng::Connections panels_;

@@ -1,11 +1,13 @@
 #include "game/managers/ItemUseManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
 #include "engine/services/Trace.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/SceneRegistry.h"
@@ -15,11 +17,11 @@ namespace game {
 
 namespace {
 
-// Where a rule leads once the bar has closed: a scene by its registered name, the outro of the
-// room on screen, the intro of the scene and its entry argument. No scene: the rule only acts
-// on the inventory (and presents what it gives).
+// Where a rule leads once the bar has closed: a scene, the outro of the room on screen, the
+// intro of the scene and its entry argument. No scene: the rule only acts on the inventory (and
+// presents what it gives).
 struct Switch {
-    const char* scene = nullptr;
+    SceneId scene;
     const char* out = "";
     const char* in = "";
     const char* roomId = "";
@@ -27,48 +29,44 @@ struct Switch {
 
 struct UseRule {
     const char* key;
-    const char* room;               // null: any room
+    SceneId room;                   // none: any room
     std::vector<Field> needs;       // must be true
     std::vector<Field> needsNot;    // must be false
     std::vector<Field> sets;        // set to true, in this order
     bool removesKey;                // the item is used up
     const char* givesBackPlate;     // put back at the front without a presentation
-    const char* gives;              // a new item, presented at once
+    const char* gives;              // a new item, presented at once (so the room stays)
     Switch to;
 };
 
-std::string room(const char* name) { return std::string(SceneRegistry::kHousePackage) + name; }
-
 const std::vector<UseRule>& rules() {
     using F = Flags;
+    using R = Rooms;
     static const std::vector<UseRule> r = {
-        {"plane", nullptr, {}, {}, {}, true, nullptr, "helppaper", {}},
-        {"hook", "House12_0", {F::isPlaneOnTree}, {}, {}, false, nullptr, nullptr,
-         {ItemUseManager::kHookMovie, "1", ""}},
-        {"lighter1", "House18", {}, {F::isKichenBright}, {F::isKichenBright}, false, nullptr, nullptr,
-         {"House18", "2", "2"}},
-        {"meat", "House13", {F::isDogOut}, {F::isDogDown}, {}, true, nullptr, nullptr,
-         {ItemUseManager::kEatMovie, "3", ""}},
-        {"meat_plate", "House13", {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
-         {ItemUseManager::kEatMovie, "3", ""}},
-        {"meat_plate_wine", "House13", {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
-         {ItemUseManager::kDogDrunkMovie, "3", ""}},
-        {"cup", "House19_0", {}, {}, {}, true, nullptr, nullptr, {ItemUseManager::kGetWaterMovie, "1", ""}},
-        {"stoneman", "House32_2", {}, {}, {F::isStoneManIn}, true, nullptr, nullptr, {"House32_2", "1", "1"}},
-        {"cup_water", "House30", {F::isOldGuyOnBed, F::isWaterRequest}, {F::isWaterUsed}, {F::isWaterUsed}, true,
-         nullptr, nullptr, {"House30", "1", "1"}},
-        {"folder", "House30", {F::isOldGuyOnBed, F::isWaterUsed, F::isFolderRequest}, {F::isFolderUsed},
-         {F::isFolderUsed}, true, nullptr, nullptr, {"House30", "1", "1"}},
-        {"wire", "House14_0", {}, {}, {F::isWireUsed}, true, nullptr, nullptr, {"House14_0", "1", "1"}},
+        {"plane", {}, {}, {}, {}, true, nullptr, "helppaper", {}},
+        {"hook", R::House12_0, {F::isPlaneOnTree}, {}, {}, false, nullptr, nullptr,
+         {Scenes::HookMovie, "1", ""}},
+        {"lighter1", R::House18, {}, {F::isKichenBright}, {F::isKichenBright}, false, nullptr, nullptr,
+         {R::House18, "2", "2"}},
+        {"meat", R::House13, {F::isDogOut}, {F::isDogDown}, {}, true, nullptr, nullptr,
+         {Scenes::EatMovie, "3", ""}},
+        {"meat_plate", R::House13, {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
+         {Scenes::EatMovie, "3", ""}},
+        {"meat_plate_wine", R::House13, {F::isDogOut}, {F::isDogDown}, {}, true, "plate", nullptr,
+         {Scenes::DogDrunkMovie, "3", ""}},
+        {"cup", R::House19_0, {}, {}, {}, true, nullptr, nullptr, {Scenes::GetWaterMovie, "1", ""}},
+        {"stoneman", R::House32_2, {}, {}, {F::isStoneManIn}, true, nullptr, nullptr, {R::House32_2, "1", "1"}},
+        {"cup_water", R::House30, {F::isOldGuyOnBed, F::isWaterRequest}, {F::isWaterUsed}, {F::isWaterUsed}, true,
+         nullptr, nullptr, {R::House30, "1", "1"}},
+        {"folder", R::House30, {F::isOldGuyOnBed, F::isWaterUsed, F::isFolderRequest}, {F::isFolderUsed},
+         {F::isFolderUsed}, true, nullptr, nullptr, {R::House30, "1", "1"}},
+        {"wire", R::House14_0, {}, {}, {F::isWireUsed}, true, nullptr, nullptr, {R::House14_0, "1", "1"}},
     };
     return r;
 }
 
-// The registered name of a rule's target: rooms go by their bare class name.
-std::string qualified(const char* scene) {
-    std::string s = scene;
-    return s.find("::") == std::string::npos ? room(scene) : s;
-}
+// A key used at the keyholes: a new visit of the keyhole close-up, told to place the key.
+Switch keyholeSwitch() { return {Rooms::House32_1, "1", "1", "use_key"}; }
 
 void say(const char* key) { TextContentManager::getInstance().updateDiaSubtitle(key); }
 
@@ -76,7 +74,7 @@ std::string currentRoom() { return SceneManager::getInstance().currentSceneId().
 
 bool matches(const UseRule& r, const std::string& here) {
     auto& status = GameStatus::getInstance();
-    if (r.room && here != r.room) return false;
+    if (r.room && here != r.room.name) return false;
     return std::all_of(r.needs.begin(), r.needs.end(), [&](Field f) { return status.getBool(f); }) &&
            std::none_of(r.needsNot.begin(), r.needsNot.end(), [&](Field f) { return status.getBool(f); });
 }
@@ -84,26 +82,27 @@ bool matches(const UseRule& r, const std::string& here) {
 // Whether the rule's target cannot be built, known before anything changes.
 bool targetMissing(const Switch& to) {
     if (!to.scene) return false;
-    const std::string name = qualified(to.scene);
-    if (SceneRegistry::getInstance().has(name)) return false;
-    eng::trace("items", "no scene is registered as ", name, "; the bar closes in place");
+    if (SceneRegistry::getInstance().has(to.scene)) return false;
+    eng::trace("items", "no scene is registered as ", to.scene.qualified, "; the bar closes in place");
     return true;
 }
 
-// The target, built once the rule's changes are made: a room reads the flags when it is
-// built, so a re-entry shows the state the item has brought about. Null for a rule without
-// a switch.
-ScenePtr build(const Switch& to, bool& missing) {
-    if (!to.scene || missing) return nullptr;
-    auto scene = SceneRegistry::getInstance().create(qualified(to.scene), to.roomId);
-    missing = !scene;
-    return scene;
-}
-
-void leave(ScenePtr scene, bool missing, const Switch& to) {
+// Carries out a rule's changes and its switch. With a switch, the changes wait with it until
+// the bar has closed and the scene manager takes it, and only then is the target built: a room
+// reads the flags when it is built, so a re-entry shows the state the item has brought about.
+// A switch that is not taken changes nothing. Without a target to go to, the changes are made
+// in the room, and the bar closes over it.
+void carryOut(const Switch& to, std::function<void()> changes) {
     auto& items = ItemManager::getInstance();
-    if (scene) items.quitToScene(std::move(scene), to.out, to.in);
-    else if (missing) items.fold();  // what the bar shows is no longer what the player holds
+    if (!to.scene || targetMissing(to)) {
+        changes();
+        if (to.scene) items.fold();  // what the bar shows is no longer what the player holds
+        return;
+    }
+    items.quitToScene(ItemManager::WaitingSwitch{
+        std::string(to.scene.name), std::move(changes),
+        [id = to.scene, arg = std::string(to.roomId)] { return SceneRegistry::getInstance().create(id, arg); },
+        to.out, to.in});
 }
 
 }  // namespace
@@ -131,9 +130,10 @@ std::string ItemUseManager::keyForSlot(int value) {
 
 void ItemUseManager::useItem(const std::string& key) {
     auto& items = ItemManager::getInstance();
+    auto& held = Inventory::getInstance();
     // One switch at a time, and only for what the player holds: a second use while the bar
     // is already closing for the first would apply its effects twice.
-    if (items.switchWaiting() || !items.hasItem(key)) {
+    if (items.switchWaiting() || !held.hasItem(key)) {
         eng::trace("items", "use of ", key, " ignored: ", items.switchWaiting() ? "a switch waits" : "not held");
         return;
     }
@@ -148,21 +148,21 @@ void ItemUseManager::useItem(const std::string& key) {
         say("item_cannt_use");
         return;
     }
-    bool missing = targetMissing(rule->to);
-    auto& status = GameStatus::getInstance();
-    for (Field f : rule->sets) status.set(f, true);
-    if (rule->removesKey) items.removeItem(key);
-    // Straight to the front, without a presentation; one plate only, even if one is held.
-    if (rule->givesBackPlate && !items.hasItem(rule->givesBackPlate))
-        items.itemList.insert(items.itemList.begin(), rule->givesBackPlate);
-    if (rule->gives) items.newItem(rule->gives);
-    ScenePtr scene = build(rule->to, missing);
-    leave(std::move(scene), missing, rule->to);
+    const UseRule& r = *rule;
+    carryOut(r.to, [&r, key] {
+        auto& status = GameStatus::getInstance();
+        auto& inventory = Inventory::getInstance();
+        for (Field f : r.sets) status.set(f, true);
+        if (r.removesKey) inventory.removeItem(key);
+        // Straight to the front, without a presentation; one plate only, even if one is held.
+        if (r.givesBackPlate) inventory.addItem(r.givesBackPlate);
+        if (r.gives) ItemManager::getInstance().newItem(r.gives);
+    });
 }
 
 void ItemUseManager::useKey(const std::string& key) {
     auto& status = GameStatus::getInstance();
-    if (currentRoom() != "House32_1") {
+    if (currentRoom() != Rooms::House32_1.name) {
         say("item_cannt_use");
         return;
     }
@@ -174,13 +174,19 @@ void ItemUseManager::useKey(const std::string& key) {
         say("too_dark");
         return;
     }
-    const Switch to{"House32_1", "1", "1", "use_key"};
-    bool missing = targetMissing(to);
-    status.set(Flags::selectedKey, slotValue(key));  // the key itself stays until it is placed
-    ScenePtr scene = build(to, missing);
-    leave(std::move(scene), missing, to);
+    // The key itself stays until it is placed.
+    carryOut(keyholeSwitch(), [key] { GameStatus::getInstance().set(Flags::selectedKey, slotValue(key)); });
 }
 
 void ItemUseManager::burnItem(const std::string&) { say("item_cannt_burn"); }
+
+std::vector<ItemUseManager::RuleWay> ItemUseManager::ruleWays() {
+    std::vector<RuleWay> out;
+    for (auto& r : rules())
+        if (r.to.scene) out.push_back({r.room, r.to.scene, r.to.out, r.to.in});
+    const Switch key = keyholeSwitch();
+    out.push_back({key.scene, key.scene, key.out, key.in});
+    return out;
+}
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/services/Trace.h"
 #include "game/movies/AllMovies.h"
 #include "game/movies/house/FeatureMovie.h"
+#include "game/movies/house/StoryCutscenes.h"
 #include "game/scenes/LoadScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/scenes/house/AllRooms.h"
@@ -33,15 +34,28 @@ std::vector<std::string> SceneRegistry::names() const {
 
 // Every scene the game can enter, by type; the one place a screen is made known.
 void registerGameScenes(SceneRegistry& r) {
-    r.add<LoadScene>();
-    r.add<FeatureMovie>();
-    r.add<StartScene>();
-#define DH_ADD_ROOM(Room) r.addRoom<Room>();
+#define DH_ADD_ROOM(Room) r.addRoom<Room>(Rooms::Room);
     DH_HOUSE_ROOMS(DH_ADD_ROOM)
 #undef DH_ADD_ROOM
-#define DH_ADD_MOVIE(Movie) r.add<Movie>();
-    DH_MOVIES(DH_ADD_MOVIE)
-#undef DH_ADD_MOVIE
+#define DH_ADD_SCREEN(Screen, package) r.add<Screen>(Scenes::Screen);
+    DH_SCREENS(DH_ADD_SCREEN)
+#undef DH_ADD_SCREEN
+    for (const CutsceneRow& row : storyCutscenes())
+        r.add(row.id, [&row](const std::string&) -> ScenePtr { return std::make_shared<StoryCutscene>(row); });
+}
+
+std::optional<SceneId> sceneNamed(std::string_view name) {
+    for (SceneId id : Rooms::all)
+        if (name == id.qualified || name == id.name) return id;
+    for (SceneId id : Scenes::all)
+        if (name == id.qualified) return id;
+    return std::nullopt;
+}
+
+bool isHouseRoom(SceneId id) {
+    for (SceneId room : Rooms::all)
+        if (room == id) return true;
+    return false;
 }
 
 }  // namespace game

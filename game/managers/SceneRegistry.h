@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "game/Scene.h"
+#include "game/managers/SceneIds.h"
 
 namespace game {
 
@@ -20,21 +21,26 @@ public:
     static constexpr const char* kHousePackage = "scenes.house::";
 
     void add(const std::string& qualifiedName, Factory f) { factories_[qualifiedName] = std::move(f); }
-    // A screen by its type, under its class's kQualifiedName.
+    void add(SceneId id, Factory f) { add(id.qualifiedName(), std::move(f)); }
+    // A screen by its type, under its id.
     template <class T>
-    void add() {
-        add(T::kQualifiedName, [](const std::string& roomId) -> ScenePtr {
+    void add(SceneId id) {
+        add(id, [](const std::string& roomId) -> ScenePtr {
             if constexpr (std::is_constructible_v<T, std::string>) return std::make_shared<T>(roomId);
             else return std::make_shared<T>();
         });
     }
-    // A room of the house by its type, under the house package and its class's kName.
+    // A room of the house by its type: made with its id and entry argument, then built.
     template <class T>
-    void addRoom() {
-        add(std::string(kHousePackage) + T::kName,
-            [](const std::string& roomId) -> ScenePtr { return std::make_shared<T>(roomId); });
+    void addRoom(SceneId id) {
+        add(id, [id](const std::string& roomId) -> ScenePtr {
+            auto room = std::make_shared<T>(id, roomId);
+            room->build();
+            return room;
+        });
     }
     bool has(const std::string& qualifiedName) const { return factories_.count(qualifiedName) > 0; }
+    bool has(SceneId id) const { return has(id.qualifiedName()); }
     // Takes a name out and gives back what built it (empty when it was not there), so that a
     // stand-in can take a screen's place for a while and give it back.
     Factory remove(const std::string& qualifiedName) {
@@ -43,6 +49,7 @@ public:
     }
     // A new scene of that class with the entry argument, or null for an unknown name.
     ScenePtr create(const std::string& qualifiedName, const std::string& roomId = {}) const;
+    ScenePtr create(SceneId id, const std::string& roomId = {}) const { return create(id.qualifiedName(), roomId); }
     std::vector<std::string> names() const;
 
 private:

@@ -14,8 +14,9 @@ class GameStatus;
 
 class Movie : public Scene {
 public:
-    // What the cutscene does to the music playing when it comes on screen.
-    enum class Music { Unchanged, FadesOut };
+    // What the cutscene does to the music playing when it comes on screen: leaves it, fades it
+    // out, or cross-fades from it to the credits' music (the ending and the credits).
+    enum class Music { Unchanged, FadesOut, CreditsMusic };
 
     explicit Movie(std::string movieId = {}, Music music = Music::Unchanged);
 
@@ -40,8 +41,8 @@ protected:
     // The end of the cutscene. The base hides the skip button; a concrete cutscene calls it
     // first, then records its progress and calls switchTo.
     virtual void next();
-    // Leaves this cutscene for a scene by its registered name, with an empty outro id.
-    bool switchTo(const std::string& qualifiedName, const std::string& inId = {}, const std::string& roomId = {});
+    // Leaves this cutscene for a scene, with an empty outro id.
+    bool switchTo(SceneId scene, const std::string& inId = {}, const std::string& roomId = {});
     static GameStatus& status();
     // For the cutscenes that must be seen whole: the skip button, should the clip have one,
     // is hidden and does nothing.

@@ -6,7 +6,7 @@
 #include "game/managers/SceneManager.h"
 #include "game/utils/WindowTitle.h"
 #include "game/managers/SceneRegistry.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ServerManager.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/scenes/StartScene.h"
@@ -23,7 +23,7 @@ void LoadScene::prepare() { eng::ClipLibrary::shared().definition(kClip); }
 
 void LoadScene::accepted() {
     GameStatus::reset();
-    SavedInventory::clear();
+    Inventory::getInstance().clear();
     SaveAndLoadManager::discardRecordTime();
     Scene::accepted();
     ServerManager::create()->tracking();

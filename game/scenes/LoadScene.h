@@ -7,15 +7,17 @@ namespace game {
 
 class LoadScene : public Scene {
 public:
-    static constexpr const char* kQualifiedName = "scenes::LoadScene";
+    static constexpr SceneId kId = Scenes::LoadScene;
     LoadScene();
     // Builds the loader's clip in the shared library ahead of the first LoadScene. The app
     // calls it on a thread of its own while the window opens, before the frame loop starts and
     // before anything else uses the library (which then belongs to the frame thread).
     static void prepare();
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
     // Every way back here starts from a fresh record.
     void accepted() override;
+    // The title follows the language chosen at once.
+    bool pausesAfterOutro() const override { return false; }
 
     eng::SimpleButton* cnBtn() const { return cnBtn_; }
     eng::SimpleButton* enBtn() const { return enBtn_; }

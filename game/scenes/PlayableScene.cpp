@@ -7,8 +7,10 @@
 #include "game/managers/SceneRegistry.h"
 #include "game/managers/TextContentManager.h"
 
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/utils/SoundManager.h"
+#include "game/utils/Effects.h"
 
 namespace game {
 
@@ -34,8 +36,7 @@ eng::DisplayObject* PlayableScene::initItem(const std::string& name, Handler han
 
 bool PlayableScene::leave(const Way& way) {
     auto& registry = SceneRegistry::getInstance();
-    std::string name = registry.has(way.to) ? way.to : SceneRegistry::kHousePackage + way.to;
-    auto next = registry.create(name, way.roomId);
+    auto next = registry.create(way.to, way.roomId);
     if (!next) return false;
     auto self = std::static_pointer_cast<Scene>(shared_from_this());
     return SceneManager::getInstance().switchScene(self, std::move(next), way.out, way.in);
@@ -70,6 +71,7 @@ eng::DisplayObject* PlayableScene::door(const std::string& name, DoorRule rule, 
             leave(way);
             return;
         }
+        if (a.line == "door_lock" || a.line == "cannot_open") playEffect("rattle");
         if (!a.line.empty()) TextContentManager::getInstance().updateDiaSubtitle(a.line);
     });
 }
@@ -92,8 +94,8 @@ eng::DisplayObject* PlayableScene::remark(const std::string& name, std::string t
 }
 
 bool PlayableScene::newItem(const std::string& key) { return ItemManager::getInstance().newItem(key); }
-bool PlayableScene::hasItem(const std::string& key) { return ItemManager::getInstance().hasItem(key); }
-void PlayableScene::loadItem() { ItemManager::getInstance().loadItem(); }
+bool PlayableScene::hasItem(const std::string& key) { return Inventory::getInstance().hasItem(key); }
+void PlayableScene::loadItem() { Inventory::getInstance().loadItem(); }
 void PlayableScene::expand() { ItemManager::getInstance().expand(); }
 
 void PlayableScene::hideArrows() {
@@ -116,7 +118,7 @@ void PlayableScene::removedHandler() {
 
 void PlayableScene::introFinished() {
     Scene::introFinished();
-    if (id().find("House") != std::string::npos) SoundManager::getInstance().cross("house");
+    if (std::string music = musicAfterIntro(); !music.empty()) SoundManager::getInstance().cross(music);
 }
 
 }  // namespace game

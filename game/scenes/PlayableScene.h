@@ -3,10 +3,10 @@
 // progress flags when the room is built, and the buttons hidden while the screen changes.
 //
 // Rooms say what their hotspots do with a few helpers, one line per hotspot:
-//   exit("btn01", {"House02", "1", "2"});                      // always leads on
-//   exit("btn02", {"House04_0", "2", "2"}, !s.getBool(Flags::isKey[1]));   // shown while …
-//   lockedDoor("doorBtn02", Flags::isKey[0], Flags::isUnlock[0], {"House04", "2", "1"});
-//   door("door1Btn", doors::houseDoor, {"House02", "2", "1"});  // a door without a key
+//   exit("btn01", {Rooms::House02, "1", "2"});                      // always leads on
+//   exit("btn02", {Rooms::House04_0, "2", "2"}, !s.getBool(Flags::isKey[1]));   // shown while …
+//   lockedDoor("doorBtn02", Flags::isKey[0], Flags::isUnlock[0], {Rooms::House04, "2", "1"});
+//   door("door1Btn", doors::houseDoor, {Rooms::House02, "2", "1"});  // a door without a key
 //   pickUp("hook", Flags::isHook, "hook", !s.getBool(Flags::isHook));
 //   remark("paperplane", "plane");
 #include <functional>
@@ -15,16 +15,17 @@
 
 #include "game/Scene.h"
 #include "game/managers/Flags.h"
+#include "game/managers/SceneIds.h"
 
 namespace game {
 
 class GameStatus;
 struct HouseExit;
 
-// Where a tap leads: a scene by its registered name ("House02" for a room of the house, or a
-// qualified name), the outro id of this scene, the intro id of the next, its entry argument.
+// Where a tap leads: a scene, the outro id of this scene, the intro id of the next, its entry
+// argument. A way to no scene leads nowhere.
 struct Way {
-    std::string to;
+    SceneId to;
     std::string out;
     std::string in;
     std::string roomId = {};
@@ -47,6 +48,10 @@ public:
 
     void hideArrows() override;
     void showArrows() override;
+    // Every room of the game stands in the house, with the item bar and the house's music.
+    bool keepsItemBar() const override { return true; }
+    bool countsPlayTime() const override { return true; }
+    std::string musicAfterIntro() const override { return "house"; }
 
     struct Registered {
         std::shared_ptr<eng::DisplayObject> object;

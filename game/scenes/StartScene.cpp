@@ -77,7 +77,7 @@ void StartScene::newGame() {
     } else {
         // Without the opening letter the game begins where the letter leads, started as the
         // letter starts it: after the switch has been asked for.
-        eng::trace("title", "no ", kIntroduction, " yet; a new game begins at House01");
+        eng::trace("title", "no ", kIntroduction.qualified, " yet; a new game begins at House01");
         if (SceneManager::getInstance().switchScene(self, registry.create(kFirstRoom)))
             GameStatus::getInstance().isGameStated = true;
     }

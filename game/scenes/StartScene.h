@@ -11,13 +11,13 @@ namespace game {
 
 class StartScene : public Scene {
 public:
-    static constexpr const char* kQualifiedName = "scenes::StartScene";
+    static constexpr SceneId kId = Scenes::StartScene;
     // The opening letter, which leads to the first room.
-    static constexpr const char* kIntroduction = "movies.general::IntroductionMovie";
-    static constexpr const char* kFirstRoom = "scenes.house::House01";
+    static constexpr SceneId kIntroduction = Scenes::IntroductionMovie;
+    static constexpr SceneId kFirstRoom = Rooms::House01;
 
     StartScene();
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
     TextLink* newBtn() const { return newBtn_.get(); }
     TextLink* continueBtn() const { return continueBtn_.get(); }

@@ -1,5 +1,6 @@
 // The one list of which singleton is reset when.
 #include "game/managers/GameStatus.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/ItemUseManager.h"
 #include "game/managers/SceneManager.h"
@@ -28,6 +29,7 @@ const Entry kSingletons[] = {
     {&VoiceManager::reset, true},
     {&ItemUseManager::reset, false},  // keeps no state
     {&ItemManager::reset, true},
+    {&Inventory::reset, true},
     {&GameStatus::reset, true},
     // The platform wrapper lives for the process.
     {&LumoAne::reset, false},

@@ -5,6 +5,7 @@
 
 #include "Fixtures.h"
 #include "engine/backends/headless/ScriptRunner.h"
+#include "engine/display/TextField.h"
 
 using namespace eng;
 
@@ -34,6 +35,33 @@ TEST(Script, StepsDriveTheStageAndReportWhatIsThere) {
     EXPECT_TRUE(run.runLine("find hook", found));
     EXPECT_EQ(found.str(), "found hook: sprite \"hook\" at 100,100 hidden\n");
     EXPECT_NE(out.str().find("done"), std::string::npos);
+}
+
+// A tap aims at the middle; when something else lies over it there, the step says what took
+// it and where the tap went instead.
+TEST(Script, TapSaysWhatTakesTheTapAtTheCentre) {
+    HeadlessDriver d;
+    auto bg = std::make_shared<Sprite>();
+    bg->setName("bg");
+    auto arrow = fx::box(100, 300, 60, 60, "arrow");
+    auto band = fx::box(0, 330, 600, 70, "line");
+    bg->addChild(arrow);
+    d.stage().addChild(bg);
+    d.stage().addChild(band);
+    int taps = 0;
+    Connections c;
+    c += arrow->addEventListener(events::CLICK, [&](Event&) { ++taps; });
+    ScriptRunner run(d);
+    std::ostringstream out;
+    EXPECT_TRUE(run.runLine("tap bg/arrow", out));
+    EXPECT_EQ(out.str().rfind("note: tap: at the centre of bg/arrow (130, 330) \"line\" takes the tap; tapped at (", 0), 0u)
+        << out.str();
+    EXPECT_EQ(taps, 1);
+    band->setVisible(false);
+    std::ostringstream clear;
+    EXPECT_TRUE(run.runLine("tap bg/arrow", clear));
+    EXPECT_EQ(clear.str(), "");
+    EXPECT_EQ(taps, 2);
 }
 
 TEST(Script, FailingOrUnknownStepStopsTheScriptAndSaysWhere) {
@@ -133,6 +161,35 @@ TEST(Script, ScriptsThatAreNoTextOrNeverEndStopAtTheirFirstBadLine) {
     std::ostringstream out;
     EXPECT_TRUE(run.run(in, out)) << out.str();
     EXPECT_EQ(d.stage().framesRun(), 3u);
+}
+
+// A long text is cut at a character, never inside one: the tree stays valid UTF-8.
+TEST(Script, TreeCutsLongTextsAtACharacter) {
+    for (const char* text : {"\xe5\x8c\xbb", "a\xe5\x8c\xbb", "ab\xe5\x8c\xbb"}) {
+        std::string full;
+        for (int i = 0; i < 70; ++i) full += text;
+        HeadlessDriver d;
+        auto tf = std::make_shared<TextField>();
+        tf->setText(full);
+        d.stage().addChild(tf);
+        ScriptRunner run(d);
+        std::ostringstream out;
+        ASSERT_TRUE(run.runLine("tree", out));
+        std::string shown = out.str().substr(out.str().find('"') + 1);
+        shown = shown.substr(0, shown.rfind("...\""));
+        // 57 characters of the text, each whole.
+        size_t chars = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            unsigned char c = shown[i];
+            size_t len = c < 0x80 ? 1 : c >= 0xe0 ? 3 : 2;
+            ASSERT_LE(i + len, shown.size()) << "cut inside a character: " << out.str();
+            for (size_t k = 1; k < len; ++k) ASSERT_EQ(shown[i + k] & 0xc0, 0x80) << out.str();
+            i += len - 1;
+            ++chars;
+        }
+        EXPECT_EQ(chars, 57u) << out.str();
+        EXPECT_EQ(full.compare(0, shown.size(), shown), 0);
+    }
 }
 
 TEST(Script, GameStepsCanBeAdded) {

@@ -36,7 +36,7 @@ struct FeatureGame {
         game.driver.runUntilIdle();
         ASSERT_TRUE(game.driver.tapPath(std::string(language) + "Btn"));
         game.driver.runUntilIdle();
-        auto feature = game::SceneRegistry::getInstance().create(game::FeatureMovie::kQualifiedName);
+        auto feature = game::SceneRegistry::getInstance().create(game::Scenes::FeatureMovie);
         ASSERT_TRUE(feature);
         ASSERT_TRUE(game::SceneManager::getInstance().switchDirect(feature));
     }

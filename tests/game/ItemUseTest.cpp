@@ -3,6 +3,7 @@
 // cutscenes are small stand-ins registered under the cutscenes' names for the length of a test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "HouseHarness.h"
@@ -11,6 +12,7 @@
 #include "game/managers/ItemUseManager.h"
 #include "game/navigation/ItemMenu.h"
 #include "game/navigation/Navigation.h"
+#include "game/managers/Inventory.h"
 
 namespace {
 
@@ -32,8 +34,8 @@ private:
 // Puts stand-ins in the cutscenes' places and gives the places back afterwards.
 struct StandInMovies {
     std::map<std::string, game::SceneRegistry::Factory> previous;
-    explicit StandInMovies(Strings names = {ItemUseManager::kHookMovie, ItemUseManager::kEatMovie,
-                                            ItemUseManager::kDogDrunkMovie, ItemUseManager::kGetWaterMovie}) {
+    explicit StandInMovies(Strings names = {game::Scenes::HookMovie.qualifiedName(), game::Scenes::EatMovie.qualifiedName(),
+                                            game::Scenes::DogDrunkMovie.qualifiedName(), game::Scenes::GetWaterMovie.qualifiedName()}) {
         auto& r = game::SceneRegistry::getInstance();
         for (auto& q : names) {
             previous[q] = r.remove(q);
@@ -57,6 +59,7 @@ struct Uses : house::House {
     Uses() { status().language = "en"; }
 
     ItemManager& items() { return ItemManager::getInstance(); }
+    game::Inventory& held() { return game::Inventory::getInstance(); }
     game::Navigation* nav() { return items().navigation(); }
     void settle(int n) { driver.advanceFrames(n); }
     bool tapObject(eng::DisplayObject* o) {
@@ -86,9 +89,9 @@ struct Uses : house::House {
         return faults;
     }
     // Enters the room holding the items (front first), opens the bar and zooms the item.
-    void zoomIn(const std::string& room, const Strings& held, const std::string& item, const std::string& arg = {}) {
+    void zoomIn(const std::string& room, const Strings& keys, const std::string& item, const std::string& arg = {}) {
         ASSERT_TRUE(enter(room, "1", arg)) << room;
-        items().itemList = held;
+        held().itemList = keys;
         ASSERT_TRUE(tapObject(items().itemButton()));
         settle(20);
         ASSERT_EQ(items().barState(), Bar::Open);
@@ -182,10 +185,10 @@ TEST(ItemUse, EveryUseRule) {
         const std::string action = std::string(c.item) == "plane" ? "open" : "use";
         const game::ItemMenu* menu = g.nav()->menu.get();
         ASSERT_TRUE(g.choose(action));
-        EXPECT_EQ(g.flagFaults(c.flagsAfter), "");
-        EXPECT_EQ(g.items().itemList, c.heldAfter);
         EXPECT_EQ(g.subtitle(), *c.said ? g.line(c.said) : "");
         if (!c.to) {
+            EXPECT_EQ(g.flagFaults(c.flagsAfter), "");
+            EXPECT_EQ(g.held().itemList, c.heldAfter);
             // The bar stays open on the item, or presents what the item became.
             EXPECT_FALSE(g.items().switchWaiting());
             ASSERT_EQ(g.items().barState(), Bar::Open);
@@ -200,20 +203,24 @@ TEST(ItemUse, EveryUseRule) {
             EXPECT_EQ(g.current(), c.room);
             continue;
         }
-        // The bar closes first; the room is left once it has closed.
+        // The bar closes first; the room is left once it has closed, and only then does the
+        // item change anything.
         ASSERT_TRUE(g.items().switchWaiting());
         EXPECT_EQ(g.items().barState(), Bar::Closing);
         EXPECT_EQ(g.nav(), nullptr);
-        EXPECT_EQ(g.items().nextScene->id(), c.to);
-        EXPECT_EQ(g.items().quitSceneId, c.out);
-        EXPECT_EQ(g.items().inSceneId, c.in);
+        EXPECT_EQ(g.items().waitingSwitch()->sceneId, c.to);
+        EXPECT_EQ(g.items().waitingSwitch()->outId, c.out);
+        EXPECT_EQ(g.items().waitingSwitch()->inId, c.in);
         EXPECT_EQ(g.current(), c.room);
+        EXPECT_EQ(g.flagFaults(c.flags), "");
+        EXPECT_EQ(g.held().itemList, c.held);
         g.driver.runUntilIdle();
+        EXPECT_EQ(g.flagFaults(c.flagsAfter), "");
         EXPECT_EQ(g.current(), c.to);
         ASSERT_TRUE(g.shown());
         EXPECT_EQ(g.shown()->roomId(), c.arg);
         EXPECT_EQ(g.status().getText(game::Flags::currentSceneInId), c.in);
-        EXPECT_EQ(g.items().itemList, c.heldAfter);
+        EXPECT_EQ(g.held().itemList, c.heldAfter);
     }
 }
 
@@ -236,7 +243,7 @@ TEST(ItemUse, EachKeyIsOfferedToTheKeyholesUnderItsSlotValue) {
         EXPECT_EQ(g.current(), "House32_1");
         EXPECT_EQ(g.shown()->roomId(), "use_key");
         EXPECT_EQ(g.status().getText(game::Flags::currentSceneRoomId), "use_key");
-        EXPECT_TRUE(g.items().hasItem(key));  // until it is put into a hole
+        EXPECT_TRUE(g.held().hasItem(key));  // until it is put into a hole
     }
     EXPECT_EQ(ItemUseManager::slotValue("silverkey"), 0);
     EXPECT_EQ(ItemUseManager::keyForSlot(0), "");
@@ -257,7 +264,7 @@ TEST(ItemUse, ABurnIsRefusedAfterTheQuestion) {
     EXPECT_EQ(g.subtitle(), "You can't burn this item here.");
     g.settle(30);
     EXPECT_EQ(g.main->getChildByName("confirmPanel"), nullptr);
-    EXPECT_EQ(g.items().itemList, (Strings{"meat", "wine", "lighter1"}));
+    EXPECT_EQ(g.held().itemList, (Strings{"meat", "wine", "lighter1"}));
     EXPECT_FALSE(g.items().switchWaiting());
     ASSERT_EQ(g.items().barState(), Bar::Open);
     EXPECT_TRUE(g.nav()->menu);  // the overlay took up again where the question stopped it
@@ -268,18 +275,63 @@ TEST(ItemUse, ABurnIsRefusedAfterTheQuestion) {
 // trace why it stays, and the bar closes over the room instead of showing items no longer held.
 TEST(ItemUse, ACutsceneThatIsNotThereLeavesThePlayerInTheRoom) {
     Uses g;
-    g.movies.withdraw(ItemUseManager::kDogDrunkMovie);
+    g.movies.withdraw(game::Scenes::DogDrunkMovie.qualifiedName());
     g.setFlags({"isDogOut"});
     g.zoomIn("House13", {"meat_plate_wine"}, "meat_plate_wine");
     ASSERT_FALSE(HasFatalFailure());
     house::TraceCapture trace;
     ASSERT_TRUE(g.choose("use"));
-    EXPECT_NE(trace.joined().find(ItemUseManager::kDogDrunkMovie), std::string::npos) << trace.joined();
-    EXPECT_EQ(g.items().itemList, (Strings{"plate"}));
+    EXPECT_NE(trace.joined().find(game::Scenes::DogDrunkMovie.qualifiedName()), std::string::npos) << trace.joined();
+    EXPECT_EQ(g.held().itemList, (Strings{"plate"}));
     g.driver.runUntilIdle();
     EXPECT_EQ(g.items().barState(), Bar::Closed);
     EXPECT_EQ(g.current(), "House13");
     EXPECT_TRUE(g.shown()->mouseChildren());
+}
+
+// Another switch that starts while the bar closes for a use (the seam: nothing in the rooms
+// starts one then today) must not cost the item: the cup stays held until its cutscene is
+// really entered, and the bar is free for the next use and for a restart.
+TEST(ItemUse, ASwitchStartedWhileTheBarClosesLeavesTheItemUsableAgain) {
+    struct Case {
+        const char* what;
+        std::function<game::ScenePtr()> other;
+    };
+    const Case cases[] = {
+        {"another room: the use is refused when the bar has closed",
+         [] { return game::SceneRegistry::getInstance().create(game::Rooms::House19); }},
+        {"a cutscene: it takes the bar away while the use waits",
+         [] { return std::make_shared<testscenes::TestScreen>("SomeMovie"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Uses g;
+        g.zoomIn("House19_0", {"cup", "hook"}, "cup");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(g.choose("use"));
+        ASSERT_TRUE(g.items().switchWaiting());
+        auto leaving = g.shown();
+        ASSERT_TRUE(g.manager().switchDirect(c.other()));
+        while (g.items().barState() != Bar::Closed) g.driver.frame();
+        EXPECT_TRUE(g.manager().switching());
+        EXPECT_FALSE(leaving->mouseChildren());  // the room on its way out takes no taps
+        g.driver.runUntilIdle();
+        EXPECT_NE(g.current(), "GetWaterMovie");
+        EXPECT_FALSE(g.items().switchWaiting());
+        EXPECT_EQ(g.held().itemList, (Strings{"cup", "hook"}));
+
+        g.zoomIn("House19_0", {"cup", "hook"}, "cup");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(g.choose("use"));
+        g.driver.runUntilIdle();
+        EXPECT_EQ(g.current(), "GetWaterMovie");
+        EXPECT_EQ(g.held().itemList, (Strings{"hook"}));
+
+        ASSERT_TRUE(g.enter("House19", "1"));
+        ASSERT_TRUE(g.tapObject(g.items().restartButton()));
+        g.settle(15);
+        EXPECT_TRUE(g.main->getChildByName("confirmPanel"));
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/constants/ItemViewType.h"
 #include "game/mobile/MobileEventManager.h"
 #include "game/navigation/Navigation.h"
+#include "game/managers/Inventory.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct Lifecycle : harness::BootedGame {
 
     MobileEventManager& mobile() { return MobileEventManager::getInstance(); }
     ItemManager& items() { return ItemManager::getInstance(); }
+    game::Inventory& held() { return game::Inventory::getInstance(); }
     Navigation* nav() { return items().navigation(); }
     void settle(int n = 30) { driver.advanceFrames(n); }
 
@@ -132,7 +134,7 @@ struct OverTheBar : Lifecycle {
         game::SceneManager::getInstance().switchScene(loader, std::make_shared<testscenes::TestRoom>("House12"));
         settle(60);
         for (auto k : {"hook", "diary", "meat", "plane", "wine", "plate", "cup", "key0", "key1"})
-            items().itemList.push_back(k);
+            held().itemList.push_back(k);
         tapObject(items().itemButton());
         settle(20);
     }
@@ -180,7 +182,7 @@ TEST(ExitQuestion, RestsTheItemBarAndCancelGivesBackWhatRan) {
     cases[3].reach(g);
     g.key(eng::Key::Back);
     g.answerExit(false);
-    ASSERT_TRUE(g.tapIcon("wine"));
+    ASSERT_TRUE(g.tapIcon("diary"));
     g.settle(15);
     ASSERT_TRUE(g.itemPanel()) << "the combine question";
 }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "HouseHarness.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/movies/Movie.h"
@@ -17,7 +18,7 @@ namespace {
 
 // An item in hand, as after its pick-up (without its presentation).
 void hold(const std::string& key) {
-    auto& list = game::ItemManager::getInstance().itemList;
+    auto& list = game::Inventory::getInstance().itemList;
     list.insert(list.begin(), key);
 }
 
@@ -74,7 +75,7 @@ struct Cutscenes : House {
                                             : "(unset)";
             m[k] = text;
         }
-        auto& inv = game::ItemManager::getInstance();
+        auto& inv = game::Inventory::getInstance();
         for (auto& i : inv.itemList) m["(items)"] += i + ",";
         for (auto& i : inv.savedItemList) m["(saved items)"] += i + ",";
         m["(started)"] = status().isGameStated ? "true" : "false";
@@ -123,7 +124,7 @@ TEST(Movies, SkippingRecordsExactlyWhatWatchingDoes) {
         for (int skip = 0; skip < 2; ++skip) {
             SCOPED_TRACE(std::string(e.cutscene) + (skip ? " skipped" : " watched"));
             game::GameStatus::reset();
-            game::ItemManager::getInstance().clear();
+            game::Inventory::getInstance().clear();
             hold("hook");
             hold("cup");
             h.status().isGameStated = true;
@@ -159,10 +160,10 @@ TEST(Movies, TheAwakeningSetsTheWholeInventoryAside) {
     hold("key4");
     auto m = h.start("WakeUpMovie");
     ASSERT_TRUE(h.untilRunning(m));
-    EXPECT_EQ(game::ItemManager::getInstance().itemList.size(), 2u);  // a save here still holds them
+    EXPECT_EQ(game::Inventory::getInstance().itemList.size(), 2u);  // a save here still holds them
     h.driver.runUntilIdle();
-    EXPECT_TRUE(game::ItemManager::getInstance().itemList.empty());
-    EXPECT_EQ(game::ItemManager::getInstance().savedItemList, (std::vector<std::string>{"key4", "hook"}));
+    EXPECT_TRUE(game::Inventory::getInstance().itemList.empty());
+    EXPECT_EQ(game::Inventory::getInstance().savedItemList, (std::vector<std::string>{"key4", "hook"}));
 }
 
 // The wake-up's three lines, on frames 72, 135 and 233 of its clip, each with its voice id, in
@@ -205,7 +206,7 @@ public:
 protected:
     void next() override {
         Movie::next();
-        switchTo("scenes.house::House14", "2");
+        switchTo(game::Rooms::House14, "2");
     }
 };
 
@@ -366,7 +367,7 @@ TEST(Movies, TheOldMansTalksChooseTheirLineAndGiveKey5Once) {
         EXPECT_EQ(game::VoiceManager::getInstance().lastVoiceId(), c.voice);
         EXPECT_TRUE(h.status().field(c.records).asBool());
         ASSERT_EQ(h.current(), "House30");
-        auto& items = game::ItemManager::getInstance().itemList;
+        auto& items = game::Inventory::getInstance().itemList;
         EXPECT_EQ(std::count(items.begin(), items.end(), "key5"), c.key5After);
 
         // The next talk: once key 5 is held the old man only asks, and gives nothing more.
@@ -432,6 +433,39 @@ TEST(Movies, EachCutsceneOnTheWayPlaysOnlyWhileItsFlagIsFalse) {
     ASSERT_TRUE(h.enter("House14", "1"));
     ASSERT_TRUE(h.tap("doorBtn"));
     EXPECT_EQ(h.current(), "House06");
+}
+
+// The ending is scored: the credits' music comes up under the ending, plays on through the
+// credits, and gives way to the walkthrough screen's own music there.
+TEST(Movies, TheEndingAndTheCreditsHaveTheirOwnMusicUntilTheWalkthroughScreen) {
+    Cutscenes h;
+    h.status().language = "en";
+    ASSERT_TRUE(h.enter("House14_0", "1"));
+    h.driver.advanceMs(2500);
+    auto& sound = game::SoundManager::getInstance();
+    auto own = [&](const char* id) { return sound.getSoundById(id)->getOwnST(); };
+    ASSERT_EQ(sound.currentId, "house");
+    auto m = h.start("EndingMovie", "House14_0", "1");
+    h.until([&] { return m->stage() != nullptr; });
+    h.driver.advanceMs(1500);
+    EXPECT_GT(own("credit"), 0.3);  // rising over three seconds
+    EXPECT_LT(own("credit"), 0.7);
+    h.driver.advanceMs(2000);
+    EXPECT_DOUBLE_EQ(own("credit"), 1);
+    EXPECT_DOUBLE_EQ(own("house"), 0);
+    EXPECT_EQ(sound.currentId, "credit");
+    auto played = h.services.audio->log();
+    EXPECT_NE(std::find(played.begin(), played.end(), "play EndingSound loops=-1 volume=0"), played.end());
+
+    h.until([&] { return h.current() == "CreditMovie"; }, 24 * 60);
+    h.driver.advanceMs(3000);
+    EXPECT_DOUBLE_EQ(own("credit"), 1) << "the credits roll to it";
+    h.until([&] { return h.current() == "FeatureMovie"; }, 24 * 120);
+    ASSERT_EQ(h.current(), "FeatureMovie");
+    h.driver.advanceMs(2500);
+    EXPECT_DOUBLE_EQ(own("credit"), 0);
+    EXPECT_DOUBLE_EQ(own("start"), 1);
+    EXPECT_EQ(sound.currentId, "start");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include "GameHarness.h"
 #include "TestScenes.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(RoomHelpers, APickUpGoesForGoodAndARemarkSaysItsLine) {
     ASSERT_TRUE(g.driver.tapPath("bg/pickup"));
     EXPECT_FALSE(room->getDisplayItem("pickup")->visible());
     EXPECT_TRUE(game::GameStatus::getInstance().getBool(game::Flags::isHook));
-    EXPECT_EQ(game::ItemManager::getInstance().itemList, std::vector<std::string>{"hook"});
+    EXPECT_EQ(game::Inventory::getInstance().itemList, std::vector<std::string>{"hook"});
     sm.hideArrows();
     sm.showArrows();  // the item bar closing brings buttons back, never a taken object
     EXPECT_FALSE(room->getDisplayItem("pickup")->visible());

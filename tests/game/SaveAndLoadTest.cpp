@@ -11,7 +11,7 @@
 #include "engine/backends/desktop/FileStoreService.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/movies/house/FeatureMovie.h"
 #include "game/navigation/TextLink.h"
 #include "game/managers/SaveAndLoadManager.h"
@@ -149,11 +149,34 @@ TEST(SaveString, ValuesAreTypedByTheFirstRuleThatFits) {
         SCOPED_TRACE(text);
         EXPECT_EQ(SaveAndLoadManager::typedValue(text), want);
     }
-    // Written back: numbers in their shortest form, unset as "undefined", unset slots empty.
+    // Written back: numbers in fixed notation, unset as "undefined", unset slots empty.
     EXPECT_EQ(SaveAndLoadManager::valueText(2.5), "2.5");
     EXPECT_EQ(SaveAndLoadManager::valueText(4.0), "4");
     EXPECT_EQ(SaveAndLoadManager::valueText(StatusValue()), "undefined");
     EXPECT_EQ(SaveAndLoadManager::valueText(L{5, 1, {}, {}, {}, {}, {}}), "5,1,,,,,");
+}
+
+// Round numbers, large and small, are written without an exponent and read back as numbers;
+// the exponent form earlier builds wrote still reads as the number it was.
+TEST(SaveString, NumbersAreWrittenAndReadInFixedNotation) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {100000, "100000"},       {300000, "300000"},     {1e6, "1000000"},
+        {-250000, "-250000"},     {1e15, "1000000000000000"}, {1e21, "1000000000000000000000"},
+        {9007199254740992.0, "9007199254740992"}, {0.5, "0.5"}, {0.001, "0.001"},
+        {1e-7, "0.0000001"},      {0.25e-5, "0.0000025"},
+    };
+    for (auto& [number, text] : cases) {
+        SCOPED_TRACE(text.substr(0, 30));
+        EXPECT_EQ(SaveAndLoadManager::valueText(number), text);
+        EXPECT_EQ(SaveAndLoadManager::typedValue(text), StatusValue(number));
+    }
+    for (auto& [old, number] : std::vector<std::pair<std::string, double>>{{"1e+05", 1e5}, {"3e+05", 3e5}, {"1e-07", 1e-7}})
+        EXPECT_EQ(SaveAndLoadManager::typedValue(old), StatusValue(number)) << old;
+    // Written, read and written again, any double keeps its value and its text.
+    for (double d : {1e308, 5e-324, 123456.789, -0.1}) {
+        std::string t = SaveAndLoadManager::valueText(d);
+        EXPECT_EQ(SaveAndLoadManager::typedValue(t), StatusValue(d)) << t;
+    }
 }
 
 TEST(SaveString, PiecesAreReadAsTheyCome) {
@@ -262,7 +285,7 @@ TEST_F(SavedGame, QuitInARoomAndContinueLandsThereInTheLanguageOfThisRun) {
         run.tap("newbtn");
         run.tap("skipBtn");  // the letter read
         GameStatus::getInstance().set(Flags::isHook, true);
-        game::ItemManager::getInstance().itemList.insert(game::ItemManager::getInstance().itemList.begin(), "hook");
+        game::Inventory::getInstance().itemList.insert(game::Inventory::getInstance().itemList.begin(), "hook");
         ASSERT_TRUE(run.tap("bg/btn01"));  // House01 → House13 by its first entrance: saved
         ASSERT_EQ(run.current(), "House13");
     }
@@ -276,7 +299,7 @@ TEST_F(SavedGame, QuitInARoomAndContinueLandsThereInTheLanguageOfThisRun) {
     EXPECT_EQ(s.language, "cn");
     EXPECT_TRUE(s.isGameStated);
     EXPECT_TRUE(s.getBool(Flags::isHook));
-    EXPECT_EQ(game::ItemManager::getInstance().itemList, std::vector<std::string>{"hook"});
+    EXPECT_EQ(game::Inventory::getInstance().itemList, std::vector<std::string>{"hook"});
     EXPECT_EQ(game::SceneManager::getInstance().inScene()->mainMovie()->currentLabel(), "INTRO1");
     EXPECT_TRUE(run.tap("bg/btn01"));  // and it plays on
     EXPECT_EQ(run.current(), "House01");
@@ -291,7 +314,7 @@ TEST_F(SavedGame, QuitDuringTheWakingAndContinueWakesAgain) {
         run.tap("newbtn");
         run.tap("skipBtn");  // the letter read
         GameStatus::getInstance().set(Flags::isKey[4], true);
-        auto& items = game::ItemManager::getInstance().itemList;
+        auto& items = game::Inventory::getInstance().itemList;
         items.insert(items.begin(), "hook");
         auto& sm = game::SceneManager::getInstance();
         ASSERT_TRUE(sm.switchDirect(game::SceneRegistry::getInstance().create("scenes.house::House09"), "", "1"));
@@ -309,8 +332,8 @@ TEST_F(SavedGame, QuitDuringTheWakingAndContinueWakesAgain) {
     run.driver->runUntilIdle();
     EXPECT_EQ(run.current(), "House14");
     EXPECT_TRUE(GameStatus::getInstance().getBool(Flags::isAttacked));
-    EXPECT_TRUE(game::ItemManager::getInstance().itemList.empty());
-    EXPECT_EQ(game::ItemManager::getInstance().savedItemList, std::vector<std::string>{"hook"});
+    EXPECT_TRUE(game::Inventory::getInstance().itemList.empty());
+    EXPECT_EQ(game::Inventory::getInstance().savedItemList, std::vector<std::string>{"hook"});
 }
 
 TEST_F(SavedGame, ContinuingIntoACloseUpGivesItsEntryArgumentAndEntrance) {
@@ -378,6 +401,20 @@ TEST_F(SavedGame, EveryDamagedSaveGivesAWorkingTitleWithContinueOff) {
         {"a number for the entry argument", without(kGood, "currentSceneRoomId=", "currentSceneRoomId=12")},
         {"keyholes that are not seven", without(kGood, "keyArray=,,,,,,", "keyArray=5,1")},
         {"a password that is not six digits", without(kGood, "pswdOnPaper=123456", "pswdOnPaper=abc")},
+        {"a keyhole digit no key has", without(kGood, "keyArray=,,,,,,", "keyArray=8,,,,,,")},
+        {"a key in hand far out of range", kGood + "&selectedKey=1e+300"},
+        {"a key in hand that no key is", kGood + "&selectedKey=9"},
+        {"more fields than a save may hold", [] {
+             std::string save = kGood;
+             for (size_t i = 0; i <= SaveAndLoadManager::kMaxSaveFields; ++i) save += "&f" + std::to_string(i) + "=1";
+             return save;
+         }()},
+        {"a field longer than a save may hold", kGood + "&later=" + std::string(SaveAndLoadManager::kMaxFieldBytes, 'x')},
+        {"more bytes than a save may hold", [] {
+             std::string save = kGood;
+             for (int i = 0; i < 20; ++i) save += "&f" + std::to_string(i) + "=" + std::string(60000, 'x');
+             return save;
+         }()},
         {"flags without their items", kGood.substr(0, kGood.find("&items="))},
         {"items without the put-aside list", kGood.substr(0, kGood.find("&saveditems="))},
     };
@@ -394,7 +431,7 @@ TEST_F(SavedGame, EveryDamagedSaveGivesAWorkingTitleWithContinueOff) {
         EXPECT_TRUE(run.title()->mouseChildren());
         EXPECT_FALSE(GameStatus::getInstance().isGameStated);
         EXPECT_FALSE(GameStatus::getInstance().getBool(Flags::isHook));  // nothing of it was applied
-        EXPECT_TRUE(game::ItemManager::getInstance().itemList.empty());
+        EXPECT_TRUE(game::Inventory::getInstance().itemList.empty());
         EXPECT_TRUE(run.traced("cannot be continued"));
         // Kept, not lost, and out of the way of the next start.
         auto aside = run.files->open(SaveAndLoadManager::SO_UNREADABLE);
@@ -405,6 +442,42 @@ TEST_F(SavedGame, EveryDamagedSaveGivesAWorkingTitleWithContinueOff) {
         run.tap("skipBtn");  // the letter read
         EXPECT_EQ(run.current(), "House01");
     }
+}
+
+// A save at the bounds still continues, with every field it carries.
+TEST_F(SavedGame, ASaveAtItsBoundsContinues) {
+    std::string save = kGood + "&selectedKey=3";
+    for (size_t i = 0; i + 20 < SaveAndLoadManager::kMaxSaveFields; ++i) save += "&later" + std::to_string(i) + "=" + std::to_string(i);
+    writeSave(save);
+    Start run(dir);
+    run.toTitle("en");
+    ASSERT_TRUE(run.tap("continuebtn"));
+    EXPECT_EQ(run.current(), "House13");
+    EXPECT_EQ(GameStatus::getInstance().field("later4000"), StatusValue(4000));
+    EXPECT_EQ(GameStatus::getInstance().get(Flags::selectedKey), StatusValue(3));
+}
+
+// What is kept aside is bounded in bytes: the oldest go first, and a huge value is kept cut,
+// with a note of its size.
+TEST_F(SavedGame, KeptAsideSavesAreBoundedInBytesOldestFirst) {
+    {
+        eng::FileStoreService files(dir);
+        auto aside = files.open(SaveAndLoadManager::SO_UNREADABLE);
+        for (int i = 1; i <= 3; ++i) aside->set(std::to_string(i), std::string(6u << 20, char('a' + i)));
+        ASSERT_TRUE(aside->flush());
+    }
+    std::string huge = "&" + std::string(SaveAndLoadManager::kMaxKeptBytes + 100, 'z');
+    writeSave(huge);
+    Start run(dir);
+    run.toTitle("en");
+    run.tap("continuebtn");
+    auto aside = run.files->open(SaveAndLoadManager::SO_UNREADABLE);
+    EXPECT_EQ(aside->keys(), (std::vector<std::string>{"3", "4"}));
+    auto kept = aside->get("4").value_or("");
+    EXPECT_NE(kept.find("(the first 8388608 of 8388709 bytes)"), std::string::npos) << kept.substr(0, 200);
+    EXPECT_LE(kept.size(), SaveAndLoadManager::kMaxKeptBytes + 200);
+    EXPECT_TRUE(run.traced("dropping unreadable save #1"));
+    EXPECT_TRUE(SaveAndLoadManager::isFirstTime());
 }
 
 TEST_F(SavedGame, ContinueFallsBackOnThePreviousSaveWhenTheNewestDoesNotLoad) {

@@ -51,6 +51,7 @@ struct Fixture {
         root = fs::temp_directory_path() / ("text-fit-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         fs::create_directories(root / "text");
         fs::copy(eng::ClipLibrary::contentDirectory() / "clips", root / "clips", fs::copy_options::recursive);
+        fs::copy(eng::ClipLibrary::contentDirectory() / "fonts", root / "fonts", fs::copy_options::recursive);
     }
     ~Fixture() {
         std::error_code ec;
@@ -74,7 +75,7 @@ struct Fixture {
 };
 
 std::string book(const std::string& en) {
-    return "<diary><cn><text><![CDATA[五月二十日]]></text></cn><en><text><![CDATA[" + en + "]]></text></en></diary>";
+    return "<diary><cn><text><![CDATA[一本日记]]></text></cn><en><text><![CDATA[" + en + "]]></text></en></diary>";
 }
 
 std::string repeat(const std::string& s, int n) {
@@ -122,6 +123,10 @@ TEST(TextFit, FailuresAndFits) {
          {"confirm_abandon [en] AssetConfirmPanel:tf: 2 lines", "(with rope)"}},
         {"a private-use character in a label", "", "", "", entry("flip", "翻转\xee\x80\x80", "Flip"), "", "", "", 1,
          {"flip [cn] AssetTextLink:labelText: 1 character(s) no installed font can draw"}},
+        // 鼠 is in every Chinese font but in no text of the game, so not in its fonts.
+        {"a character the game's fonts lack", "", "", "", entry("mouse", "老鼠", "Mouse"), "", "", "", 1,
+         {"mouse [cn] AssetTextLink:labelText: not in the game's fonts: \"鼠\" (U+9F20)"},
+         {"no installed font can draw"}},
         {"a private-use character in a text no screen shows", "", "", "", entry("submit", "提交", "Submit\xee\x80\x81"), "",
          "", "", 1, {"submit [en] (not shown): 1 character(s)"}},
         {"a cutscene line shown one line at a time", "", "", "", "", "",

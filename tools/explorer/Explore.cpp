@@ -10,6 +10,7 @@
 #include "engine/services/Services.h"
 #include "game/Scene.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/SceneManager.h"
@@ -114,7 +115,7 @@ bool Session::toTitle() {
     settle();
     if (!driver_->tapPath("enBtn")) return false;
     settle();
-    return scene() == "StartScene";
+    return scene() == game::Scenes::StartScene.name;
 }
 
 bool Session::newGame() {
@@ -136,7 +137,7 @@ bool Session::continueFrom(const std::string& save) {
 void Session::settle(int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
         driver_->frame();
-        if (scene() == "CreditMovie") creditsSeen_ = true;
+        if (scene() == game::Scenes::CreditMovie.name) creditsSeen_ = true;
         if (driver_->idle()) break;
     }
 }
@@ -167,7 +168,8 @@ bool Session::barClosed() const {
 }
 
 bool Session::inRoom() const {
-    return dynamic_cast<game::PlayableScene*>(game::SceneManager::getInstance().inScene().get()) != nullptr;
+    auto shown = game::SceneManager::getInstance().inScene();
+    return shown && shown->keepsItemBar();
 }
 
 std::string Session::stateKey() {
@@ -233,7 +235,7 @@ std::vector<std::string> Session::invariants() {
     for (const char* single : {"itemBg", "confirmPanel"})
         if (int n = countNamed(root, single); n > 1)
             broken.push_back(std::to_string(n) + " " + single + " on screen");
-    auto& items = game::ItemManager::getInstance();
+    auto& items = game::Inventory::getInstance();
     for (auto* list : {&items.itemList, &items.savedItemList}) {
         std::set<std::string> held;
         for (auto& k : *list)
@@ -274,7 +276,7 @@ std::vector<std::string> Session::invariants() {
 namespace explore {
 
 void Session::watch() {
-    if (scene() == "CreditMovie") creditsSeen_ = true;
+    if (scene() == game::Scenes::CreditMovie.name) creditsSeen_ = true;
 }
 
 namespace {

@@ -7,17 +7,19 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 
 namespace eng {
 
 namespace {
 
-constexpr const char* kDefaultFamilies = "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
+// The game's own two fonts first (content/fonts), then installed ones should those be missing.
+constexpr const char* kDefaultFamilies = "House Sans,House Hei,WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
 
-// Whether some installed font covers Chinese; without one the texts show boxes.
+// Whether the fonts the texts are drawn with cover Chinese; without one the texts show boxes.
 void checkChineseFont() {
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(kDefaultFamilies));
     if (!pat) return;
     FcCharSet* want = FcCharSetCreate();
     FcCharSetAddChar(want, 0x95E8);  // 门
@@ -29,7 +31,7 @@ void checkChineseFont() {
     FcCharSet* have = nullptr;
     bool ok = match && FcPatternGetCharSet(match, FC_CHARSET, 0, &have) == FcResultMatch &&
               FcCharSetHasChar(have, 0x95E8);
-    if (!ok) trace("text", "no installed font has Chinese glyphs; install fonts-wqy-microhei");
+    if (!ok) trace("text", "no font has Chinese glyphs: neither the game's own nor an installed one");
     if (match) FcPatternDestroy(match);
     FcCharSetDestroy(want);
     FcPatternDestroy(pat);
@@ -43,6 +45,7 @@ struct LayoutContext {
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
     LayoutContext() {
+        useGameFonts();
         checkChineseFont();
         fontMap = pango_cairo_font_map_new();
         context = pango_font_map_create_context(fontMap);
@@ -95,6 +98,27 @@ std::string cleanText(const std::string& s) {
 double units(int v) { return pango_units_to_double(v); }
 
 }  // namespace
+
+std::string gameFontFolder() {
+    const std::string root = services().files ? services().files->root() : std::string();
+    return root.empty() ? std::string() : root + "/fonts";
+}
+
+void useGameFonts() {
+    static const bool added = [] {
+        const std::string dir = gameFontFolder();
+        if (dir.empty()) {
+            trace("text", "the content comes from no folder: installed fonts draw the texts");
+            return false;
+        }
+        if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir.c_str()))) {
+            trace("text", "the game's fonts cannot be read from ", dir, ": installed fonts draw the texts");
+            return false;
+        }
+        return true;
+    }();
+    (void)added;
+}
 
 std::string fontFamilies(const std::string& face) {
     std::string f;

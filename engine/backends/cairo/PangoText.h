@@ -53,8 +53,15 @@ public:
     TextMetrics measure(const RichText& text, const TextFormat& format, double wrapWidth) override;
 };
 
-// The font families tried for a face of the game's texts: the face itself, then a sans with
-// Chinese glyphs. "sans" (and an empty face) stands for that sans.
+// The font families tried for a face of the game's texts: the face itself, then the game's own
+// Latin and Chinese fonts. "sans" (and an empty face) stands for those two.
 std::string fontFamilies(const std::string& face);
+
+// The folder of the game's own fonts: "fonts" in the content folder (empty when the content
+// comes from no folder).
+std::string gameFontFolder();
+// Adds the game's own fonts to fontconfig's, once, before the first layout; every font map made
+// afterwards finds them. Traces when they cannot be read (installed fonts then draw the texts).
+void useGameFonts();
 
 }  // namespace eng

@@ -98,44 +98,13 @@ void HeadlessDriver::tap(double x, double y) {
     frame();
 }
 
-namespace {
-DisplayObject* findSuffix(const DisplayObject* o, const std::vector<std::string>& parts) {
-    // Does the path end at o with these names?
-    const DisplayObject* at = o;
-    bool match = true;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        if (!at || at->name() != *it) {
-            match = false;
-            break;
-        }
-        at = at->parent();
-    }
-    if (match) return const_cast<DisplayObject*>(o);
-    if (auto c = o->asContainer())
-        for (auto& ch : c->children())
-            if (auto f = findSuffix(ch.get(), parts)) return f;
-    return nullptr;
+void HeadlessDriver::wheel(double x, double y, double steps) {
+    stage_->postPointer(PointerAction::Move, x, y);
+    stage_->postWheel(steps);
+    frame();
 }
-}  // namespace
 
-DisplayObject* HeadlessDriver::findPath(std::string_view path) const {
-    if (auto direct = stage_->find(path)) return direct;
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : path) {
-        if (c == '/') {
-            if (!cur.empty()) parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) parts.push_back(cur);
-    if (parts.empty()) return nullptr;
-    for (auto& ch : stage_->children())
-        if (auto f = findSuffix(ch.get(), parts)) return f;
-    return nullptr;
-}
+DisplayObject* HeadlessDriver::findPath(std::string_view path) const { return findByPath(*stage_, path); }
 
 bool HeadlessDriver::reachablePoint(DisplayObject* o, Point& out) { return tapReaches(*stage_, *o, out); }
 
@@ -184,6 +153,21 @@ const char* kindName(DisplayKind k) {
     return "?";
 }
 
+// UTF-8: a character is a lead byte and the continuation bytes (10xxxxxx) after it.
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+size_t characters(const std::string& t) {
+    size_t n = 0;
+    for (char c : t) n += !continuation(c);
+    return n;
+}
+std::string firstCharacters(const std::string& t, size_t n) {
+    size_t end = 0;
+    for (size_t seen = 0; end < t.size(); ++end) {
+        if (!continuation(t[end]) && seen++ == n) break;
+    }
+    return t.substr(0, end);
+}
+
 void describeInto(std::ostringstream& out, const DisplayObject* o, int depth, int maxDepth) {
     out << std::string(depth * 2, ' ') << kindName(o->kind());
     if (!o->name().empty()) out << " \"" << o->name() << "\"";
@@ -204,7 +188,7 @@ void describeInto(std::ostringstream& out, const DisplayObject* o, int depth, in
     }
     if (o->kind() == DisplayKind::Text) {
         std::string t = static_cast<const TextField*>(o)->text();
-        if (t.size() > 60) t = t.substr(0, 57) + "...";
+        if (characters(t) > 60) t = firstCharacters(t, 57) + "...";
         for (auto& c : t)
             if (c == '\n') c = ' ';
         out << " \"" << t << "\"";

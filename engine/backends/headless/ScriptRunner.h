@@ -51,7 +51,9 @@ public:
     static constexpr size_t kMaxLineBytes = 4096;
     static constexpr int kMaxLines = 100000;
 
-    explicit ScriptRunner(HeadlessDriver& driver);
+    // maxScriptFrames: the frames a script may run in all, kMaxScriptFrames or fewer (a fuzzer
+    // playing the whole game keeps each input short).
+    explicit ScriptRunner(HeadlessDriver& driver, int64_t maxScriptFrames = kMaxScriptFrames);
     // The usage gives the step's arguments after its name: a plain word is one argument, a word
     // in brackets an optional one, a word ending in "..." any number of them (at least one
     // unless bracketed), and a word with "|" one of the choices it lists ("back|home|menu").
@@ -77,6 +79,10 @@ public:
     static std::optional<double> number(const std::string& step, const std::string& text, double lo, double hi,
                                         std::ostream& out);
 
+    // Whether n more frames fit in the script's bound of frames; says why not in the step's name.
+    // A step that runs frames of its own (a drag, a walk) asks before it runs them.
+    bool framesLeft(const std::string& step, int64_t n, std::ostream& out) const;
+
 private:
     struct Usage {
         std::string text;
@@ -96,6 +102,7 @@ private:
     HeadlessDriver& driver_;
     std::map<std::string, Entry> commands_;
     uint64_t scriptStartFrame_ = 0;
+    int64_t maxScriptFrames_;
 };
 
 }  // namespace eng

@@ -9,9 +9,11 @@ namespace game {
 
 class IntroductionMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.general::IntroductionMovie";
+    static constexpr SceneId kId = Scenes::IntroductionMovie;
     IntroductionMovie();
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
+    // The first room comes in as the letter goes.
+    bool pausesAfterOutro() const override { return false; }
 
 protected:
     void next() override;

@@ -7,11 +7,11 @@ namespace game {
 
 class CreditMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.house::CreditMovie";
+    static constexpr SceneId kId = Scenes::CreditMovie;
     // The screen after the credits, and the loader while there is none.
-    static constexpr const char* kFeatureScreen = "movies.house::FeatureMovie";
+    static constexpr SceneId kFeatureScreen = Scenes::FeatureMovie;
     CreditMovie();
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
 protected:
     void next() override;

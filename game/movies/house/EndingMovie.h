@@ -10,12 +10,12 @@ namespace game {
 
 class EndingMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.house::EndingMovie";
-    EndingMovie() : Movie("ending", Music::FadesOut) {
+    static constexpr SceneId kId = Scenes::EndingMovie;
+    EndingMovie() : Movie("ending", Music::CreditsMusic) {
         initScene("EndingMovie", clip("AssetEndingMovie"));
         noSkip();
     }
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
     void accepted() override {
         Movie::accepted();
@@ -25,7 +25,7 @@ public:
 protected:
     void next() override {
         Movie::next();
-        switchTo("movies.house::CreditMovie");
+        switchTo(Scenes::CreditMovie);
     }
 };
 

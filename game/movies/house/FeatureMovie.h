@@ -18,11 +18,11 @@ using FeatureMovieBase = Scene;
 
 class FeatureMovie : public FeatureMovieBase {
 public:
-    static constexpr const char* kQualifiedName = "movies.house::FeatureMovie";
+    static constexpr SceneId kId = Scenes::FeatureMovie;
     static constexpr const char* kMovieId = "feature";
     FeatureMovie();
     ~FeatureMovie() override;
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
     void playIntro(const std::string& inId = {}) override;
 
     // The page each control opens in this build.

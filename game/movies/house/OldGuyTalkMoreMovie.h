@@ -3,27 +3,26 @@
 // hands over key 5 to a player who has neither the key nor its opened door. House30 gives the
 // key when it is entered with "tele_key".
 #include "game/managers/GameStatus.h"
-#include "game/managers/ItemManager.h"
-#include "game/managers/SceneRegistry.h"
+#include "game/managers/Inventory.h"
 #include "game/movies/Movie.h"
 
 namespace game {
 
 class OldGuyTalkMoreMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.house::OldGuyTalkMoreMovie";
+    static constexpr SceneId kId = Scenes::OldGuyTalkMoreMovie;
     OldGuyTalkMoreMovie()
-        : Movie(status().getBool(Flags::isUnlock[5]) || ItemManager::getInstance().hasItem("key5") ? "tele" : "tele_key",
+        : Movie(status().getBool(Flags::isUnlock[5]) || Inventory::getInstance().hasItem("key5") ? "tele" : "tele_key",
                 Music::Unchanged) {
         initScene("OldGuyTalkMoreMovie", clip("AssetOldGuyTalkMoreMovie"));
     }
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
 protected:
     void next() override {
         Movie::next();
         status().set(Flags::isReadyEnding, true);
-        switchTo(std::string(SceneRegistry::kHousePackage) + "House30", "1", movieId());
+        switchTo(Rooms::House30, "1", movieId());
     }
 };
 

@@ -2,25 +2,24 @@
 // OldGuyTalkMovie: the old man in bed asks for water, and once he has had it, for his folder.
 // The line is chosen when the talk is made.
 #include "game/managers/GameStatus.h"
-#include "game/managers/SceneRegistry.h"
 #include "game/movies/Movie.h"
 
 namespace game {
 
 class OldGuyTalkMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.house::OldGuyTalkMovie";
+    static constexpr SceneId kId = Scenes::OldGuyTalkMovie;
     explicit OldGuyTalkMovie(const std::string& /*ignored*/ = {})
         : Movie(status().getBool(Flags::isWaterUsed) ? "folder_need" : "water_need", Music::Unchanged) {
         initScene("OldGuyTalkMovie", clip("AssetOldGuyTalkMovie"));
     }
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
 protected:
     void next() override {
         Movie::next();
         status().set(movieId() == "folder_need" ? Flags::isFolderRequest : Flags::isWaterRequest, true);
-        switchTo(std::string(SceneRegistry::kHousePackage) + "House30", "1");
+        switchTo(Rooms::House30, "1");
     }
 };
 

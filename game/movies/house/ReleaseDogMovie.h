@@ -3,16 +3,15 @@
 // and the house door falls shut. Those two change as the cutscene comes on screen, after the
 // save made by the switch into it, so the switch that leaves it saves them.
 #include "game/managers/GameStatus.h"
-#include "game/managers/SceneRegistry.h"
 #include "game/movies/Movie.h"
 
 namespace game {
 
 class ReleaseDogMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.house::ReleaseDogMovie";
+    static constexpr SceneId kId = Scenes::ReleaseDogMovie;
     ReleaseDogMovie() : Movie({}, Music::FadesOut) { initScene("ReleaseDogMovie", clip("AssetReleaseDogMovie")); }
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
     void playIntro(const std::string& inId = {}) override {
         status().set(Flags::isHouseDoorUnlock, false);
@@ -24,7 +23,7 @@ protected:
     void next() override {
         Movie::next();
         status().set(Flags::isDogOut, true);
-        switchTo(std::string(SceneRegistry::kHousePackage) + "House06", "3");
+        switchTo(Rooms::House06, "3");
     }
 };
 

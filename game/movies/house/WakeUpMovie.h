@@ -1,23 +1,22 @@
 #pragma once
 // WakeUpMovie: the player comes round in House14 with three confused thoughts, and finds every
 // belonging gone. A game quit here continues with this cutscene, items still in hand.
-#include "game/managers/ItemManager.h"
-#include "game/managers/SceneRegistry.h"
+#include "game/managers/Inventory.h"
 #include "game/movies/Movie.h"
 
 namespace game {
 
 class WakeUpMovie final : public Movie {
 public:
-    static constexpr const char* kQualifiedName = "movies.house::WakeUpMovie";
+    static constexpr SceneId kId = Scenes::WakeUpMovie;
     WakeUpMovie() : Movie("wakeup", Music::FadesOut) { initScene("WakeUpMovie", clip("AssetWakeUpMovie")); }
-    std::string qualifiedName() const override { return kQualifiedName; }
+    std::string qualifiedName() const override { return kId.qualifiedName(); }
 
 protected:
     void next() override {
         Movie::next();
-        ItemManager::getInstance().saveItem();
-        switchTo(std::string(SceneRegistry::kHousePackage) + "House14", "2");
+        Inventory::getInstance().saveItem();
+        switchTo(Rooms::House14, "2");
     }
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// Every room of the house, for the scene registry.
+// Every room of the house, for the scene registry; their ids are listed in SceneIds.h.
 #include "game/scenes/house/House01.h"
 #include "game/scenes/house/House01_0.h"
 #include "game/scenes/house/House02.h"
@@ -46,51 +46,3 @@
 #include "game/scenes/house/House32_0.h"
 #include "game/scenes/house/House32_1.h"
 #include "game/scenes/house/House32_2.h"
-
-#define DH_HOUSE_ROOMS(X) \
-    X(House01) \
-    X(House01_0) \
-    X(House02) \
-    X(House03) \
-    X(House04) \
-    X(House04_0) \
-    X(House05) \
-    X(House06) \
-    X(House07) \
-    X(House08) \
-    X(House08_0) \
-    X(House09) \
-    X(House10) \
-    X(House11) \
-    X(House12) \
-    X(House12_0) \
-    X(House13) \
-    X(House14) \
-    X(House14_0) \
-    X(House14_1) \
-    X(House15) \
-    X(House15_0) \
-    X(House16) \
-    X(House17) \
-    X(House17_0) \
-    X(House18) \
-    X(House19) \
-    X(House19_0) \
-    X(House20) \
-    X(House21) \
-    X(House22) \
-    X(House22_0) \
-    X(House23) \
-    X(House24) \
-    X(House25) \
-    X(House26) \
-    X(House27) \
-    X(House28) \
-    X(House28_0) \
-    X(House29) \
-    X(House30) \
-    X(House31) \
-    X(House32) \
-    X(House32_0) \
-    X(House32_1) \
-    X(House32_2)

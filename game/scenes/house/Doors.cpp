@@ -1,7 +1,7 @@
 #include "game/scenes/house/Doors.h"
 
 #include "game/managers/GameStatus.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 
 namespace game::doors {
 
@@ -50,7 +50,7 @@ DoorAnswer door4(GameStatus& s) {
     if (s.getBool(Flags::isUnlock[4])) return kPass;
     // Before the attack the tap never gets here: the attack plays on the way (HouseExits.cpp).
     // After it the key must be in hand again.
-    if (ItemManager::getInstance().hasItem("key4")) {
+    if (Inventory::getInstance().hasItem("key4")) {
         s.set(Flags::isUnlock[4], true);
         return stay("unlock_door");
     }

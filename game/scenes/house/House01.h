@@ -7,14 +7,14 @@ namespace game {
 
 class House01 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House01";
-    explicit House01(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {
         pickUp("hook", Flags::isHook, "hook", !is(Flags::isHook));
         // The lock's lamp: red while the house door is locked, green while it is open.
         standing("light", is(Flags::isHouseDoorUnlock) ? 2 : 1);
+        display("doorOpen", is(Flags::isHouseDoorUnlock));
     }
 };
 

@@ -8,12 +8,11 @@ namespace game {
 
 class House01_0 final : public KeypadCloseUp {
 public:
-    static constexpr const char* kName = "House01_0";
-    explicit House01_0(std::string roomId = {}) : KeypadCloseUp(kName, std::move(roomId), {"light"}) { build(); }
+    explicit House01_0(SceneId id, std::string roomId = {}) : KeypadCloseUp(id, std::move(roomId), {"light"}) {}
 
 protected:
     std::string code() const override { return status().pswdOnPaper(); }
-    bool opened() override { return playCutscene("HouseUnlockMovie", "1"); }
+    bool opened() override { return playCutscene(Scenes::HouseUnlockMovie, "1"); }
 };
 
 }  // namespace game

@@ -7,8 +7,11 @@ namespace game {
 
 class House02 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House02";
-    explicit House02(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
+
+protected:
+    // The house door stands open while the keypad has it unlocked.
+    void initRoom() override { display("doorOpen", is(Flags::isHouseDoorUnlock)); }
 };
 
 }  // namespace game

@@ -7,8 +7,7 @@ namespace game {
 
 class House03 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House03";
-    explicit House03(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 };
 
 }  // namespace game

@@ -7,12 +7,11 @@ namespace game {
 
 class House04 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House04";
-    explicit House04(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {
-        display("man", !is(Flags::isDogOut));
+        remark("man", "man_window", !is(Flags::isDogOut));
         display("key", !is(Flags::isKey[1]));
     }
 };

@@ -7,8 +7,7 @@ namespace game {
 
 class House04_0 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House04_0";
-    explicit House04_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override { pickUp("key", Flags::isKey[1], "key1", !is(Flags::isKey[1])); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House05 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House05";
-    explicit House05(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { pickUp("lighter", Flags::isLighter1, "lighter1", !is(Flags::isLighter1)); }

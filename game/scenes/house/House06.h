@@ -7,8 +7,7 @@ namespace game {
 
 class House06 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House06";
-    explicit House06(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     // key4 lies outside the window, out of reach from here, until it is taken in House20.

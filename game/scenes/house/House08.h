@@ -7,8 +7,7 @@ namespace game {
 
 class House08 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House08";
-    explicit House08(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { display("key", !is(Flags::isKey[3]) && is(Flags::isDogDown)); }

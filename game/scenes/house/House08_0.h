@@ -7,8 +7,7 @@ namespace game {
 
 class House08_0 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House08_0";
-    explicit House08_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override { pickUp("key", Flags::isKey[3], "key3", !is(Flags::isKey[3])); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House09 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House09";
-    explicit House09(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 };
 
 }  // namespace game

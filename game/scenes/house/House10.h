@@ -7,8 +7,7 @@ namespace game {
 
 class House10 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House10";
-    explicit House10(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 };
 
 }  // namespace game

@@ -7,8 +7,7 @@ namespace game {
 
 class House11 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House11";
-    explicit House11(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     // The stone man lies here once the dog has been released.

@@ -7,12 +7,12 @@ namespace game {
 
 class House12 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House12";
-    explicit House12(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {
-        display("paperplane", is(Flags::isPlaneOnTree));
+        // The plane in the tree is a tap's way to the close-up, as the arrow beside it is.
+        leadsAs("paperplane", "btn02", is(Flags::isPlaneOnTree));
         // Once hooked down the plane lies on the ground until it is picked up.
         initItem(
             "groundplane",

@@ -7,8 +7,7 @@ namespace game {
 
 class House12_0 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House12_0";
-    explicit House12_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override { remark("paperplane", "plane", is(Flags::isPlaneOnTree)); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House13 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House13";
-    explicit House13(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {

@@ -7,8 +7,7 @@ namespace game {
 
 class House14 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House14";
-    explicit House14(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { display("key", !is(Flags::isSilverKey)); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House14_1 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House14_1";
-    explicit House14_1(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override { pickUp("key", Flags::isSilverKey, "silverkey", !is(Flags::isSilverKey)); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House15 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House15";
-    explicit House15(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { display("key", !is(Flags::isKey[2])); }

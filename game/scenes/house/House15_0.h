@@ -7,8 +7,7 @@ namespace game {
 
 class House15_0 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House15_0";
-    explicit House15_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override { pickUp("key", Flags::isKey[2], "key2", !is(Flags::isKey[2])); }

@@ -7,11 +7,11 @@ namespace game {
 
 class House16 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House16";
-    explicit House16(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
-    void initRoom() override { display("lock", !is(Flags::isKichenBroken)); }
+    // Door 2's padlocked bolt, there until key2 has unlocked the door.
+    void initRoom() override { display("lock", !is(Flags::isKichenBroken) && !is(Flags::isUnlock[2])); }
 };
 
 }  // namespace game

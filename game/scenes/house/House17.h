@@ -7,14 +7,13 @@ namespace game {
 
 class House17 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House17";
-    explicit House17(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { display("wine", !is(Flags::isWine)); }
     // The first entry after the lighter was found: door 2 breaks shut behind the player.
     void introEnded() override {
-        if (is(Flags::isLighter1) && !is(Flags::isKichenBroken)) playCutscene("KichenBrokenMovie", "3");
+        if (is(Flags::isLighter1) && !is(Flags::isKichenBroken)) playCutscene(Scenes::KichenBrokenMovie, "3");
     }
 };
 

@@ -7,8 +7,7 @@ namespace game {
 
 class House17_0 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House17_0";
-    explicit House17_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override {

@@ -7,8 +7,7 @@ namespace game {
 
 class House18 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House18";
-    explicit House18(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {

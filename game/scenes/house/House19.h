@@ -7,8 +7,7 @@ namespace game {
 
 class House19 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House19";
-    explicit House19(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { display("cup", !is(Flags::isWater)); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House19_0 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House19_0";
-    explicit House19_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override { pickUp("cup", Flags::isCup, "cup", !is(Flags::isCup)); }

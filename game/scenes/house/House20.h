@@ -7,8 +7,7 @@ namespace game {
 
 class House20 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House20";
-    explicit House20(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {

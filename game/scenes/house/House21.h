@@ -7,8 +7,7 @@ namespace game {
 
 class House21 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House21";
-    explicit House21(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 };
 
 }  // namespace game

@@ -7,8 +7,7 @@ namespace game {
 
 class House22 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House22";
-    explicit House22(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { display("key", !is(Flags::isKey[0])); }

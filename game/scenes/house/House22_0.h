@@ -7,12 +7,14 @@ namespace game {
 
 class House22_0 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House22_0";
-    explicit House22_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     // Only reached while key0 is still here.
-    void initRoom() override { pickUp("key", Flags::isKey[0], "key0"); }
+    void initRoom() override {
+        pickUp("key", Flags::isKey[0], "key0");
+        remark("towel", "towel");
+    }
 };
 
 }  // namespace game

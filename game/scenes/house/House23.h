@@ -7,8 +7,7 @@ namespace game {
 
 class House23 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House23";
-    explicit House23(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { pickUp("wire", Flags::isWire, "wire", !is(Flags::isWire)); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House24 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House24";
-    explicit House24(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { pickUp("diary", Flags::isDiary, "diary", !is(Flags::isDiary)); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House25 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House25";
-    explicit House25(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 };
 
 }  // namespace game

@@ -7,8 +7,7 @@ namespace game {
 
 class House26 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House26";
-    explicit House26(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { pickUp("key", Flags::isKey[5], "key5", !is(Flags::isKey[5])); }

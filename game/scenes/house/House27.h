@@ -7,8 +7,7 @@ namespace game {
 
 class House27 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House27";
-    explicit House27(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { remark("btn03", "fall_from"); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House28 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House28";
-    explicit House28(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override { display("key", !is(Flags::isKey[6])); }

@@ -7,8 +7,7 @@ namespace game {
 
 class House28_0 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House28_0";
-    explicit House28_0(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     // Only reached while key6 is still here.

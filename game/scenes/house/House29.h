@@ -7,8 +7,7 @@ namespace game {
 
 class House29 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House29";
-    explicit House29(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 };
 
 }  // namespace game

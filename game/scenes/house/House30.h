@@ -7,8 +7,7 @@ namespace game {
 
 class House30 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House30";
-    explicit House30(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     // The old man in bed: each tap is a talk, the last one once he has had water and folder.
@@ -17,7 +16,7 @@ protected:
             "doc",
             [this] {
                 bool both = is(Flags::isWaterUsed) && is(Flags::isFolderUsed);
-                playCutscene(both ? "OldGuyTalkMoreMovie" : "OldGuyTalkMovie", "1");
+                playCutscene(both ? Scenes::OldGuyTalkMoreMovie : Scenes::OldGuyTalkMovie, "1");
             },
             is(Flags::isOldGuyOnBed));
     }

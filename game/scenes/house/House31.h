@@ -7,8 +7,7 @@ namespace game {
 
 class House31 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House31";
-    explicit House31(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void introEnded() override {

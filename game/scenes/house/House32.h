@@ -8,8 +8,7 @@ namespace game {
 
 class House32 final : public HouseMainRoom {
 public:
-    static constexpr const char* kName = "House32";
-    explicit House32(std::string roomId = {}) : HouseMainRoom(kName, std::move(roomId)) { build(); }
+    using HouseMainRoom::HouseMainRoom;
 
 protected:
     void initRoom() override {
@@ -17,7 +16,8 @@ protected:
         bool down = is(Flags::isMirrorDown), open = is(Flags::isMirrorOpen), lit = is(Flags::isMirrorLightOn);
         bool slotShown = is(Flags::isSlotShown), manIn = is(Flags::isStoneManIn);
         display("shadow", !lit);
-        initItem("mirup", [this] { playCutscene("ShowPadMovie", "1"); }, !down);
+        standing("switchState", lit ? 1 : 2);
+        initItem("mirup", [this] { playCutscene(Scenes::ShowPadMovie, "1"); }, !down);
         display("mirdown", down);
         initItem("clickBtn", [this] {
             status().set(Flags::isMirrorLightOn, !is(Flags::isMirrorLightOn));

@@ -8,15 +8,13 @@ namespace game {
 
 class House32_0 final : public KeypadCloseUp {
 public:
-    static constexpr const char* kName = "House32_0";
     static constexpr const char* kPadCode = "42051397";
-    explicit House32_0(std::string roomId = {}) : KeypadCloseUp(kName, std::move(roomId), {"light", "light2"}) {
-        build();
-    }
+    explicit House32_0(SceneId id, std::string roomId = {})
+        : KeypadCloseUp(id, std::move(roomId), {"light", "light2"}) {}
 
 protected:
     std::string code() const override { return kPadCode; }
-    bool opened() override { return playCutscene("ShowSlotMovie", "1"); }
+    bool opened() override { return playCutscene(Scenes::ShowSlotMovie, "1"); }
 };
 
 }  // namespace game

@@ -3,16 +3,16 @@
 // and goes into the first empty keyhole tapped; a placed key is tapped to take it out again. The
 // row read from keyhole 0 to 6 opens the mirror when it equals the keyhole order.
 // Its ways out are the rows of "House32_1" in HouseExits.cpp.
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/scenes/house/HouseRoom.h"
 #include "game/scenes/house/Keyholes.h"
+#include "game/utils/Effects.h"
 
 namespace game {
 
 class House32_1 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House32_1";
-    explicit House32_1(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override {
@@ -43,8 +43,9 @@ private:
             return;
         }
         keyholes::setSlot(status(), i, v);
-        ItemManager::getInstance().removeItem(key);
-        if (keyholes::row(status()) == keyholes::kOrder) playCutscene("OpenMirrorMovie", "1");
+        playEffect("keyturn");
+        Inventory::getInstance().removeItem(key);
+        if (keyholes::row(status()) == keyholes::kOrder) playCutscene(Scenes::OpenMirrorMovie, "1");
         else reenter("2", "2");
     }
     void takeOut(int i) {

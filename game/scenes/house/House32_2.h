@@ -8,8 +8,7 @@ namespace game {
 
 class House32_2 final : public HouseCloseUp {
 public:
-    static constexpr const char* kName = "House32_2";
-    explicit House32_2(std::string roomId = {}) : HouseCloseUp(kName, std::move(roomId)) { build(); }
+    using HouseCloseUp::HouseCloseUp;
 
 protected:
     void initRoom() override {

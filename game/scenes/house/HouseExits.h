@@ -22,13 +22,13 @@ struct Leads {
 // A cutscene that plays instead of the tap's own effect while its condition holds (read at the
 // tap, before the door is asked). The cutscene records that it was seen and enters a room itself.
 struct OnTheWay {
-    const char* cutscene = nullptr;  // its registered name
+    SceneId cutscene;  // none: no cutscene on the way
     Condition plays;
     const char* out = "";  // this room's outro id towards it
 };
 
 struct HouseExit {
-    const char* from;
+    SceneId from;
     const char* hotspot;
     Condition shown;  // read when the room is built; none: always
     Leads leads;
@@ -37,7 +37,7 @@ struct HouseExit {
 };
 
 const std::vector<HouseExit>& houseExits();
-std::vector<const HouseExit*> exitsOf(std::string_view room);
+std::vector<const HouseExit*> exitsOf(SceneId room);
 
 class PlayableScene;
 // Registers one row on the room (the room's helpers do the work).

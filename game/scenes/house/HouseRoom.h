@@ -1,6 +1,6 @@
 #pragma once
-// What every room of the house shares: its clip is "Asset" followed by its class name, its id
-// is its class name, it is registered as "scenes.house::" followed by that name, and its exits
+// What every room of the house shares: its clip is "Asset" followed by its name, its id is its
+// name, it is registered under its SceneId (the list in SceneIds.h), and its exits
 // and doors come from the house's exit table (HouseExits.cpp). A room adds what is its own
 // (pick-ups, remarks, what is shown and on which frame, puzzles) in initRoom, from the flags
 // as they are when it is built, and what it does once its intro has played in introEnded.
@@ -20,16 +20,20 @@ namespace game {
 template <class Base>  // PlayableScene for a room, ItemScene for a close-up
 class HouseRoom : public Base {
 public:
-    std::string qualifiedName() const override { return SceneRegistry::kHousePackage + this->id(); }
+    HouseRoom(SceneId id, std::string roomId) : Base(std::move(roomId)), sceneId_(id) {}
+    std::string qualifiedName() const override { return sceneId_.qualifiedName(); }
+    SceneId sceneId() const { return sceneId_; }
+
+    // The registry calls it once the room is made, so that the room's own initRoom is the one
+    // that runs.
+    void build() {
+        std::string name(sceneId_.name);
+        this->initScene(name, eng::ClipLibrary::shared().createClip("Asset" + name));
+    }
 
 protected:
     using Handler = typename Base::Handler;
-    // Where the story's cutscenes are registered.
-    static constexpr const char* kMoviePackage = "movies.house::";
 
-    HouseRoom(const char* name, std::string roomId) : Base(std::move(roomId)), name_(name) {}
-    // Called by the room's own constructor, so that its initRoom is the one that runs.
-    void build() { this->initScene(name_, eng::ClipLibrary::shared().createClip("Asset" + std::string(name_))); }
     virtual void initRoom() {}
     // After the intro has played and the buttons are back.
     virtual void introEnded() {}
@@ -47,19 +51,27 @@ protected:
         if (clip) clip->gotoAndStop(frame);
         return clip;
     }
-    // Plays a story cutscene by its registered name, leaving by this room's outro; stays where
-    // it is (and says so in the trace) while the game has no cutscene of that name.
-    bool playCutscene(const std::string& movie, const std::string& out) {
-        std::string name = kMoviePackage + movie;
-        if (!SceneRegistry::getInstance().has(name)) {
-            eng::trace("rooms", this->id(), ": no cutscene \"", name, "\" to play; staying");
+    // Plays a story cutscene, leaving by this room's outro; stays where it is (and says so in
+    // the trace) while the game has no cutscene registered under that id.
+    bool playCutscene(SceneId movie, const std::string& out) {
+        if (!SceneRegistry::getInstance().has(movie)) {
+            eng::trace("rooms", this->id(), ": no cutscene \"", movie.qualified, "\" to play; staying");
             return false;
         }
-        return this->leave({name, out, ""});
+        return this->leave({movie, out, ""});
+    }
+    // A drawing that leads where one of the room's exits leads: a tap on it takes that exit's way.
+    void leadsAs(const std::string& name, std::string_view exitHotspot, bool shown) {
+        for (const HouseExit* row : exitsOf(sceneId_))
+            if (row->hotspot == exitHotspot) {
+                this->initItem(name, [this, way = row->way] { this->leave(way); }, shown);
+                return;
+            }
+        eng::trace("rooms", this->id(), ": no exit \"", exitHotspot, "\" for \"", name, "\" to lead as");
     }
     // A new visit of this same room, to show what a tap has changed.
     bool reenter(const std::string& out, const std::string& in, const std::string& roomId = {}) {
-        return this->leave({name_, out, in, roomId});
+        return this->leave({sceneId_, out, in, roomId});
     }
 
     void introFinished() override {
@@ -69,7 +81,7 @@ protected:
 
     void initButtons() override {
         Base::initButtons();
-        for (const HouseExit* row : exitsOf(name_)) {
+        for (const HouseExit* row : exitsOf(sceneId_)) {
             if constexpr (std::is_base_of_v<ItemScene, Base>)
                 if (std::string_view(row->hotspot) == "backBtn") continue;  // the close-up's own way back
             addExit(*this, *row);
@@ -78,12 +90,12 @@ protected:
     }
 
     void sceneBackHandlerFromTable() {
-        for (const HouseExit* row : exitsOf(name_))
+        for (const HouseExit* row : exitsOf(sceneId_))
             if (std::string_view(row->hotspot) == "backBtn") this->leave(row->way);
     }
 
 private:
-    const char* name_;
+    SceneId sceneId_;
 };
 
 // A close-up goes back by the row of its "backBtn" in the exit table.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/scenes/house/HouseRoom.h"
+#include "game/utils/Effects.h"
 
 namespace game {
 
@@ -18,8 +19,8 @@ public:
     virtual std::string code() const = 0;
 
 protected:
-    KeypadCloseUp(const char* name, std::string roomId, std::vector<std::string> lamps)
-        : HouseCloseUp(name, std::move(roomId)), lamps_(std::move(lamps)) {}
+    KeypadCloseUp(SceneId id, std::string roomId, std::vector<std::string> lamps)
+        : HouseCloseUp(id, std::move(roomId)), lamps_(std::move(lamps)) {}
 
     // What the right code does; false when the keypad stays in view.
     virtual bool opened() = 0;
@@ -37,7 +38,9 @@ private:
         for (auto& lamp : lamps_)
             if (auto* clip = dynamic_cast<eng::MovieClip*>(getDisplayItem(lamp))) clip->gotoAndPlay(2);
         entered_ += digit;
-        if (entered_ == code()) open_ = opened();
+        const std::string want = code();
+        playEffect(entered_ == want ? "coderight" : entered_.size() == want.size() ? "codewrong" : "keypad");
+        if (entered_ == want) open_ = opened();
     }
 
     std::vector<std::string> lamps_;
