@@ -30,6 +30,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "game/Main.h"
+#include "game/movies/house/Credits.h"
 #include "game/scenes/LoadScene.h"
 #ifdef DH_HAVE_SDL
 #include "engine/backends/sdl/SdlAudioService.h"
@@ -52,6 +53,7 @@ struct Options {
     std::string present = "auto";
     bool play = false;  // the machine plays the story
     std::string lang = "en";
+    bool licenses = false;  // print the credits and where the licence texts are, and quit
 };
 
 void usage() {
@@ -76,6 +78,9 @@ void usage() {
         "                    printing each step (headless as fast as it runs, in the window at\n"
         "                    the game's own pace)\n"
         "  --lang cn|en      the language the playthrough chooses on the loader (default: en)\n"
+        "  --licenses        print the credits (the team, the libraries, fonts and tools the game\n"
+        "                    is made with and their licences, in English and Chinese) and the\n"
+        "                    licence texts installed with the game, then quit"
         "  --help            this text");
 }
 
@@ -91,7 +96,7 @@ bool parse(int argc, char** argv, Options& o) {
         std::string a = argv[i];
         bool known = a == "--headless" || a == "--demo" || a == "--script" || a == "--out" || a == "--data" ||
                      a == "--frames" || a == "--until-visible" || a == "--present" || a == "--help" || a == "-h" ||
-                     a == "--play" || a == "--lang";
+                     a == "--play" || a == "--lang" || a == "--licenses";
         if (!known) return fail("unknown option " + a);
         if (std::find(seen.begin(), seen.end(), a) != seen.end()) return fail(a + " is given twice");
         seen.push_back(a);
@@ -109,6 +114,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--data") o.dataDir = v, o.dataGiven = true;
         else if (a == "--present") o.present = v;
         else if (a == "--play") o.play = true;
+        else if (a == "--licenses") o.licenses = true;
         else if (a == "--lang") {
             if (v != "en" && v != "cn") return fail("--lang takes cn or en, not " + v);
             o.lang = v;
@@ -138,6 +144,7 @@ bool parse(int argc, char** argv, Options& o) {
     if (!o.play && std::find(seen.begin(), seen.end(), "--lang") != seen.end())
         return fail("--lang is the playthrough's language: add --play");
     if (!o.script.empty() && o.frames >= 0) return fail("--frames does not go with --script (use the step frames N)");
+    if (o.licenses && seen.size() > 1) return fail("--licenses goes alone");
     return true;
 }
 
@@ -192,6 +199,24 @@ std::filesystem::path chooseContentRoot() {
         }
     }
     return DH_PACKAGING_DIR;
+}
+
+// The credits as the roll shows them, in both languages, and the licence texts by their files.
+int printLicenses() {
+    eng::Services s;
+    auto files = contentFiles();
+    s.files = files;
+    eng::installServices(s);
+    eng::setTraceSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+    std::printf("%s\n%s\n", game::credits::plainText("en").c_str(), game::credits::plainText("cn").c_str());
+    std::printf("The licence texts, installed with the game:\n");
+    int missing = 0;
+    for (const std::string& file : game::credits::licenceFiles()) {
+        const bool there = files->read(file).ok();
+        missing += there ? 0 : 1;
+        std::printf("  %s/%s%s\n", files->root().c_str(), file.c_str(), there ? "" : " (missing)");
+    }
+    return missing ? 1 : 0;
 }
 
 int runHeadless(const Options& o) {
@@ -448,7 +473,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) return 2;
     std::filesystem::path dataDir = chooseContentRoot();
-    int rc = o.headless ? runHeadless(o) : runWindow(o, dataDir);
+    int rc = o.licenses ? printLicenses() : o.headless ? runHeadless(o) : runWindow(o, dataDir);
     // Everything that must reach the disk or the display has done so: saves are flushed when
     // written and the window is closed. Freeing the caches of art, fonts and content would only
     // keep the player waiting, so the process ends here.

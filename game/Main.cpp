@@ -14,6 +14,7 @@
 #include "game/mobile/LumoAne.h"
 #include "game/mobile/MobileEventManager.h"
 #include "game/scenes/LoadScene.h"
+#include "game/utils/Effects.h"
 #include "game/utils/FindingAid.h"
 #include "game/utils/MusicClip.h"
 #include "game/utils/Singleton.h"
@@ -112,6 +113,8 @@ void Main::registerSounds() {
         sm.registerSound(music, id, false, true, 1, "application");
     }
     sm.fade("application", -1, 1);
+    soundCueConn_ = addEventListener(eng::events::SOUND_CUE,
+                                     [](eng::Event& e) { playEffect(e.paramAs<std::string>()); });
 }
 
 double Main::soundVolume() const { return volume_; }

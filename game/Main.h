@@ -44,6 +44,7 @@ private:
     std::vector<std::shared_ptr<SoundSource>> music_;
     double volume_ = 1;
     eng::ScopedConnection addedConn_;
+    eng::ScopedConnection soundCueConn_;  // the clips' timelines ask for their sounds
     std::unique_ptr<FindingAid> findingAid_;
 };
 

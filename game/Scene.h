@@ -37,6 +37,16 @@ public:
     eng::SimpleButton* getItemBtn(const std::string& name) const;
     eng::MovieClip* getItem(const std::string& name) const;
 
+    // What the scene manager and the saves ask of a screen, answered by the screen itself.
+    // Keeps the item bar on screen while it is shown (locked until its intro ends).
+    virtual bool keepsItemBar() const { return false; }
+    // Its time counts as play time in the save.
+    virtual bool countsPlayTime() const { return false; }
+    // The next screen comes in a moment after its outro ends, not at once.
+    virtual bool pausesAfterOutro() const { return true; }
+    // The music it crosses to once its intro has played; empty: the music goes on as it is.
+    virtual std::string musicAfterIntro() const { return {}; }
+
     // Called by the scene manager around a change, and by the item bar around its overlay.
     virtual void hideArrows() {}
     virtual void showArrows() {}

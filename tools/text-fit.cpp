@@ -17,6 +17,7 @@
 //                                  tall as the field; the link widens the field to its label
 //   book pages                     the book's own pagination into TextPage's pageContentText
 //   the walkthrough                AssetFeatureMovie's contenttext, fixed box
+//   the credits (credits.xml)      AssetCreditMovie.roll's cnText and enText, fixed box
 // A line wider than its box (for a wrapped box: a word wider than it, which the layout would
 // have to cut), text taller than a fixed box, a one-line text that breaks, a character the
 // installed fonts lack (Pango's unknown glyphs) or one the game's own fonts (the content's
@@ -49,6 +50,7 @@
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
 #include "game/managers/TextContentManager.h"
+#include "game/movies/house/Credits.h"
 #include "game/navigation/Book.h"
 #include "game/navigation/TextLink.h"
 
@@ -450,6 +452,10 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
                     c.place(key + " line " + std::to_string(n), lang, line, "AssetSubtitle", "tf/tf", Fit::Wrapped, true);
             }
         }
+
+        // The credits roll, all of it in its language's field.
+        c.place("credits", lang, game::credits::rollMarkup(lang), "AssetCreditMovie.roll", std::string(lang) + "Text",
+                Fit::Fixed, true);
 
         // Books, page by page.
         for (pugi::xml_node b : main.child("books").children()) {

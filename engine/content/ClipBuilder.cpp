@@ -14,6 +14,8 @@
 #include "engine/content/Words.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/TextField.h"
+#include "engine/services/Audio.h"
+#include "engine/services/Files.h"
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
 
@@ -163,6 +165,14 @@ private:
         }
         if (out.empty() && !node.attribute(attr)) problem(&src, node, "<" + std::string(node.name()) + "> needs " + attr);
         return out;
+    }
+    // Whether the files a clip came from hold sound/<name>.ogg.
+    static bool hasSound(const SourceFile& src, const std::string& name) {
+        if (!src.files) return false;
+        FolderListing sounds = src.files->list("sound");
+        const std::string file = name + ".ogg";
+        return std::any_of(sounds.entries.begin(), sounds.entries.end(),
+                           [&](const FolderEntry& e) { return !e.folder && e.name == file; });
     }
 
     // --- art
@@ -684,6 +694,17 @@ private:
                 if (ev.empty()) problem(&src, e, "<dispatch> needs event");
                 else
                     for (int f : frameList(src, e, "frame")) addAction(f, {FrameAction::Dispatch, ev});
+            } else if (el == "sound") {
+                static const Names a = {"frame", "name"};
+                checkAttributes(src, e, {&a});
+                std::string name = e.attribute("name").value();
+                if (!isValidSoundName(name)) {
+                    problem(&src, e, "<sound> needs name, a sound's name (letters, digits, '_' and '-')");
+                } else if (!hasSound(src, name)) {
+                    problem(&src, e, "no sound \"" + name + "\" (sound/" + name + ".ogg)");
+                } else {
+                    for (int f : frameList(src, e, "frame")) addAction(f, {FrameAction::Sound, name});
+                }
             } else if (el == "segment") {
                 static const Names a = {"label", "from", "to", "stop", "event"};
                 checkAttributes(src, e, {&a});

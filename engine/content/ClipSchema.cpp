@@ -10,6 +10,6 @@ const Names kTextAttrs = {"font", "size", "color", "bold", "italic", "underline"
                           "multiline", "autosize", "leading", "text", "html"};
 const Names kShapeAttrs = {"fill", "opacity"};
 const Names kArtAttrs = {"art", "origin", "hit"};
-const Names kTimelineElements = {"label", "stop", "play", "dispatch", "segment", "frame", "child", "move"};
+const Names kTimelineElements = {"label", "stop", "play", "dispatch", "sound", "segment", "frame", "child", "move"};
 
 }  // namespace eng::clipfile

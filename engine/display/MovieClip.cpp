@@ -185,6 +185,11 @@ void MovieClip::enter(int frame) {
                     dispatchEvent(e);
                     break;
                 }
+                case FrameAction::Sound: {
+                    Event e(events::SOUND_CUE, true, a.event);
+                    dispatchEvent(e);
+                    break;
+                }
             }
             if (entered_ != me) return;  // a listener moved the clip: this frame's actions end here
         }

@@ -21,9 +21,9 @@
 namespace eng {
 
 struct FrameAction {
-    enum Kind { Stop, Play, Dispatch };
+    enum Kind { Stop, Play, Dispatch, Sound };
     Kind kind = Stop;
-    std::string event;  // for Dispatch
+    std::string event;  // for Dispatch; the sound's name for Sound
 };
 
 // The state of a child on a keyframe.

@@ -29,6 +29,8 @@ inline constexpr const char* DEACTIVATE = "deactivate";
 inline constexpr const char* CLOSING = "closing";
 inline constexpr const char* TIMER = "timer";
 inline constexpr const char* TIMER_COMPLETE = "timerComplete";
+// A clip's timeline asks for a sound on a frame; bubbles, its payload the sound's name (std::string).
+inline constexpr const char* SOUND_CUE = "soundCue";
 }  // namespace events
 
 class Event {

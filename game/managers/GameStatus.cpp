@@ -69,25 +69,21 @@ void GameStatus::initPswd() {
 
 const StatusValue& GameStatus::field(std::string_view name) const {
     static const StatusValue unset;
-    for (auto& [k, v] : fields_)
-        if (k == name) return v;
-    return unset;
+    auto it = index_.find(name);
+    return it == index_.end() ? unset : fields_[it->second].second;
 }
 
 void GameStatus::setField(std::string_view name, StatusValue value) {
-    for (auto& [k, v] : fields_)
-        if (k == name) {
-            v = std::move(value);
-            return;
-        }
+    auto it = index_.find(name);
+    if (it != index_.end()) {
+        fields_[it->second].second = std::move(value);
+        return;
+    }
+    index_.emplace(std::string(name), fields_.size());
     fields_.emplace_back(std::string(name), std::move(value));
 }
 
-bool GameStatus::hasField(std::string_view name) const {
-    for (auto& [k, v] : fields_)
-        if (k == name) return true;
-    return false;
-}
+bool GameStatus::hasField(std::string_view name) const { return index_.find(name) != index_.end(); }
 
 std::string GameStatus::info() const {
     for (auto& [lang, text] : infoTexts)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     std::string info() const;
     // Whether the screen is operated by finger; once true it stays true.
     bool isTouch();
+    // Whether the last save failed, and whether the player was told since the last one that
+    // succeeded.
+    bool saveFailing = false, saveFailureTold = false;
 
     // The six-digit password printed on the note.
     std::string pswdOnPaper() const { return getText(Flags::pswdOnPaper); }
@@ -79,7 +83,13 @@ private:
     GameStatus();
     void initPswd();
 
+    // Names to their place in fields_, so that a save of many fields applies in linear time.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
     std::vector<std::pair<std::string, StatusValue>> fields_;
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
     bool touchFound_ = false;
 };
 

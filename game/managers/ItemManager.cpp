@@ -7,10 +7,12 @@
 #include "engine/services/Trace.h"
 #include "game/ConfirmPanel.h"
 #include "game/constants/Game.h"
+#include "game/content/ClipRules.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/utils/Effects.h"
 #include "game/navigation/Navigation.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/SoundManager.h"
@@ -121,6 +123,7 @@ bool ItemManager::newItem(const std::string& key) {
         return false;
     }
     newItemId = key;
+    playEffect(combining_ ? "combine" : "pickup");
     switch (state_) {
         case BarState::Closed: expand(); break;
         case BarState::Opening: break;  // presented when the bar is open
@@ -147,10 +150,11 @@ void ItemManager::itemButtonTapped() {
 void ItemManager::expand() {
     if (state_ != BarState::Closed || !itemClip_ || !itemButton_) return;
     state_ = BarState::Opening;
+    playEffect("baropen");
     background_ = eng::ClipLibrary::shared().createClip("AssetItemExpand");
     background_->setName("itemBg");
-    bgIntro_ = background_->addEventListener("FINISHED_INTRO", [this](eng::Event&) { openingFinished(); });
-    bgOutro_ = background_->addEventListener("FINISHED_OUTRO", [this](eng::Event&) { closingFinished(); });
+    bgIntro_ = background_->addEventListener(clips::kFinishedIntro, [this](eng::Event&) { openingFinished(); });
+    bgOutro_ = background_->addEventListener(clips::kFinishedOutro, [this](eng::Event&) { closingFinished(); });
     itemClip_->addChildAt(background_, 0);
     itemButton_->setVisible(false);
     if (restartButton_) restartButton_->setVisible(false);
@@ -194,6 +198,7 @@ void ItemManager::removeNavigation() {
 void ItemManager::fold() {
     if (state_ != BarState::Open) return;
     state_ = BarState::Closing;
+    playEffect("barclose");
     newItemId.clear();
     if (restartButton_) {
         restartButton_->setVisible(true);
@@ -311,6 +316,7 @@ void ItemManager::ask(const std::string& text, std::function<void()> action, boo
     auto panel = std::make_shared<ConfirmPanel>();
     panel->setName("confirmPanel");
     panel->create(text, [action](const ConfirmPanel::Args&) { action(); });
+    playEffect("panel");
     if (resume) {
         auto conn = std::make_shared<eng::Connection>();
         *conn = panel->addEventListener(FadeSprite::CLOSE, [conn](eng::Event&) {
@@ -383,7 +389,10 @@ void ItemManager::combine(const std::string& a, const std::string& b) {
         TextContentManager::getInstance().updateDiaSubtitle("item_combine_notmatch");
         return;
     }
-    if (!newItem(key)) return;  // already held: both sources stay
+    combining_ = true;  // the new item is heard as a combination, not a pick-up
+    const bool made = newItem(key);
+    combining_ = false;
+    if (!made) return;  // already held: both sources stay
     Inventory::getInstance().removeItem(a);
     Inventory::getInstance().removeItem(b);
 }

@@ -114,6 +114,7 @@ private:
     std::shared_ptr<Navigation> navigation_;
     BarState state_ = BarState::Closed;
     bool expandAfterClose_ = false;
+    bool combining_ = false;  // while a combination arrives
     std::optional<WaitingSwitch> waiting_;
     std::weak_ptr<Scene> lockedScene_;
     eng::ScopedConnection clipAdded_, clipRemoved_, buttonTap_, restartTap_, bgIntro_, bgOutro_, naviOut_;

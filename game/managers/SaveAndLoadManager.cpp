@@ -1,5 +1,6 @@
 #include "game/managers/SaveAndLoadManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,8 +10,12 @@
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
 #include "game/Scene.h"
+#include "game/content/ClipRules.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneRegistry.h"
+#include "game/managers/TextContentManager.h"
+#include "game/scenes/house/Keyholes.h"
+#include "engine/text/Decimal.h"
 
 namespace game {
 
@@ -51,31 +56,48 @@ std::vector<std::string> split(const std::string& text) {
 // A short excerpt of a value for a trace line.
 std::string excerpt(const std::string& v) { return v.size() <= 120 ? v : v.substr(0, 120) + "…"; }
 
+// The number of a kept entry ("12"), 0 for any other key.
+int keptNumber(const std::string& key) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
+    return ec == std::errc() && end == key.data() + key.size() && n > 0 ? n : 0;
+}
+
 // Keeps a value that does not load beside the saves, and takes it out of its generation.
 void setAside(const char* generation, const std::string& value, const std::string& why) {
-    constexpr int kKept = 16;
-    auto aside = store(SaveAndLoadManager::SO_UNREADABLE);
-    int last = 0;
+    using M = SaveAndLoadManager;
+    auto aside = store(M::SO_UNREADABLE);
+    std::string entry = std::string(generation) + " " + why + "\n";
+    if (value.size() > M::kMaxKeptBytes)
+        entry += "(the first " + std::to_string(M::kMaxKeptBytes) + " of " + std::to_string(value.size()) +
+                 " bytes)\n" + value.substr(0, M::kMaxKeptBytes);
+    else
+        entry += value;
+    // The oldest go first, so that a save that fails at every start cannot fill the disk.
+    std::vector<std::pair<int, size_t>> kept;  // number, bytes
+    size_t total = entry.size();
     for (auto& k : aside->keys()) {
-        int n = 0;
-        auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), n);
-        if (ec == std::errc() && n > last) last = n;
+        size_t bytes = aside->get(k).value_or("").size();
+        if (int n = keptNumber(k)) kept.emplace_back(n, bytes);
+        total += bytes;
     }
-    if (last >= kKept) {
-        // The oldest goes, so that a save that fails at every start cannot fill the disk.
-        std::string oldest = std::to_string(last - kKept + 1);
-        eng::trace("save", "dropping unreadable save #", oldest, " kept in ", SaveAndLoadManager::SO_UNREADABLE);
-        aside->remove(oldest);
+    std::sort(kept.begin(), kept.end());
+    size_t next = kept.empty() ? 1 : size_t(kept.back().first) + 1;
+    for (size_t i = 0; i < kept.size() && (total > M::kMaxKeptTotalBytes || int(kept.size() - i) >= M::kMaxKept);
+         ++i) {
+        eng::trace("save", "dropping unreadable save #", kept[i].first, " kept in ", M::SO_UNREADABLE);
+        aside->remove(std::to_string(kept[i].first));
+        total -= kept[i].second;
     }
-    std::string key = std::to_string(last + 1);
-    aside->set(key, std::string(generation) + " " + why + "\n" + value);
-    bool kept = aside->flush();
+    std::string key = std::to_string(next);
+    aside->set(key, entry);
+    bool flushed = aside->flush();
     eng::trace("save", "the save in ", generation, " cannot be continued (", why, "): \"", excerpt(value), "\"; ",
-               kept ? "kept as #" + key + " in " + SaveAndLoadManager::SO_UNREADABLE
-                    : std::string("it could not be copied aside and stays where it is"));
-    if (!kept) return;
+               flushed ? "kept as #" + key + " in " + M::SO_UNREADABLE
+                       : std::string("it could not be copied aside and stays where it is"));
+    if (!flushed) return;
     auto from = store(generation);
-    from->remove(SaveAndLoadManager::SAVE_KEY);
+    from->remove(M::SAVE_KEY);
     from->flush();
 }
 
@@ -159,9 +181,8 @@ bool knownItem(const std::string& key) {
 std::string SaveAndLoadManager::valueText(const StatusValue& v) {
     if (v.isBool()) return v.asBool() ? "true" : "false";
     if (v.isNumber()) {
-        char buf[64];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.asNumber());
-        return ec == std::errc() ? std::string(buf, end) : "0";
+        // Fixed notation, the shortest that reads back the same ("100000", never "1e+05").
+        return eng::formatDecimal(v.asNumber(), eng::Notation::Fixed);
     }
     if (v.isText()) return v.asText();
     if (v.isList()) {
@@ -186,8 +207,8 @@ StatusValue SaveAndLoadManager::typedValue(const std::string& text) {
     if (text == "false") return false;
     if (!text.empty()) {
         double d = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-        if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(d) && valueText(d) == text)
+        // As this build writes numbers, or as earlier builds did ("1e+05").
+        if (eng::readDecimal(text, d) && std::isfinite(d) && (valueText(d) == text || eng::formatDecimal(d) == text))
             return d;
     }
     return text;
@@ -240,6 +261,12 @@ std::optional<SaveData> SaveAndLoadManager::extractGameData(const std::string& s
 }
 
 std::string SaveAndLoadManager::whyNotContinuable(const SaveData& data) {
+    if (data.fields.size() > kMaxSaveFields)
+        return "it holds " + std::to_string(data.fields.size()) + " fields, more than " +
+               std::to_string(kMaxSaveFields);
+    for (auto& [field, value] : data.fields)
+        if (field.size() + valueText(value).size() > kMaxFieldBytes)
+            return "the field " + excerpt(field) + " is longer than " + std::to_string(kMaxFieldBytes) + " bytes";
     // Items come last: without both lists the string was cut short, and its game is not whole.
     if (!data.items || !data.savedItems) return "its item lists are cut off";
     for (auto* list : {&*data.items, &*data.savedItems})
@@ -271,9 +298,15 @@ std::string SaveAndLoadManager::whyNotContinuable(const SaveData& data) {
             if (!value.isList() || value.asList().size() != 7) return "its keyholes are not seven slots";
             for (auto& slot : value.asList()) {
                 std::string t = slot.asText();
-                if (!slot.isText() || t.size() > 1 || (t.size() == 1 && (t[0] < '0' || t[0] > '9')))
+                if (!slot.isText() || t.size() > 1 || (t.size() == 1 && keyholes::valueOf(slot) == 0))
                     return "a keyhole holds \"" + excerpt(valueText(slot)) + "\"";
             }
+            continue;
+        }
+        if (field == Flags::selectedKey.name) {
+            // The key in hand, by its slot value; none is 0 (or unset, written "undefined").
+            bool none = value.asText() == "undefined" || value == StatusValue(0);
+            if (!none && keyholes::valueOf(value) == 0) return "its key in hand is \"" + excerpt(valueText(value)) + "\"";
             continue;
         }
         if (field == Flags::currentSceneId.name || field == Flags::currentSceneInId.name ||
@@ -295,7 +328,7 @@ bool SaveAndLoadManager::isFirstTime() {
     return !holdsSave(store(SO_NAME)->get(SAVE_KEY)) && !holdsSave(store(SO_PREVIOUS)->get(SAVE_KEY));
 }
 
-void SaveAndLoadManager::saveGame() {
+bool SaveAndLoadManager::saveGame() {
     std::string save = compressGameData();
     auto newest = store(SO_NAME);
     auto replaced = newest->get(SAVE_KEY);
@@ -309,7 +342,22 @@ void SaveAndLoadManager::saveGame() {
         }
     }
     newest->set(SAVE_KEY, save);
-    if (!newest->flush()) eng::trace("save", "the game could not be saved; it goes on unsaved");
+    auto& status = GameStatus::getInstance();
+    if (newest->flush()) {
+        status.saveFailing = status.saveFailureTold = false;
+        return true;
+    }
+    eng::trace("save", "the game could not be saved; it goes on unsaved and tries again at the next scene change");
+    // A copy of the game that was told at its start that it saves nothing is not told again.
+    if (eng::services().stores->saves()) status.saveFailing = true;
+    return false;
+}
+
+std::string SaveAndLoadManager::takeSaveNotice() {
+    auto& status = GameStatus::getInstance();
+    if (!status.saveFailing || status.saveFailureTold) return {};
+    status.saveFailureTold = true;
+    return TextContentManager::getInstance().getDiaSubtitle("cannot_save");
 }
 
 std::optional<SaveAndLoadManager::Continuation> SaveAndLoadManager::loadGame() {
@@ -317,6 +365,10 @@ std::optional<SaveAndLoadManager::Continuation> SaveAndLoadManager::loadGame() {
     for (const char* generation : {SO_NAME, SO_PREVIOUS}) {
         auto value = store(generation)->get(SAVE_KEY);
         if (!holdsSave(value)) continue;
+        if (value->size() > kMaxSaveBytes) {
+            setAside(generation, *value, "it is larger than " + std::to_string(kMaxSaveBytes) + " bytes");
+            continue;
+        }
         auto data = extractGameData(*value);
         if (!data) {
             setAside(generation, *value, "it is not a save string");
@@ -334,9 +386,9 @@ std::optional<SaveAndLoadManager::Continuation> SaveAndLoadManager::loadGame() {
         if (arg == "undefined") arg.clear();
         std::string name = s.getText(Flags::currentSceneId);
         auto scene = SceneRegistry::getInstance().create(name, arg);
-        if (!scene || !scene->mainMovie() || !scene->mainMovie()->hasLabel("INTRO" + inId)) {
+        if (!scene || !scene->mainMovie() || !scene->mainMovie()->hasLabel(clips::kIntro + inId)) {
             before.restore();
-            setAside(generation, *value, name + " has no entrance \"INTRO" + inId + "\"");
+            setAside(generation, *value, name + " has no entrance \"" + clips::kIntro + inId + "\"");
             continue;
         }
         if (generation != std::string(SO_NAME))

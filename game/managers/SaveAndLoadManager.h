@@ -13,7 +13,12 @@
 // Each save first moves the save it replaces, when that one loads, into "velmont2-previous",
 // so that a save that does not load (damaged, written by a build that knew other rooms) still
 // leaves the game before it. A value that loads from neither is moved into "velmont2-unreadable"
-// with a trace, never thrown away.
+// with a trace, never thrown away; what is kept there is bounded in bytes, the oldest going first.
+//
+// A save may carry at most kMaxSaveFields fields, kMaxFieldBytes bytes in any one of them and
+// kMaxSaveBytes in all, far above anything the game writes (about 80 fields and 2 KB): a save
+// past them is refused and kept aside like any that does not load. Numbers are written in
+// fixed notation ("100000", "0.25").
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,13 +46,27 @@ public:
     static constexpr const char* SO_INSTALL = "INSTALL";
     static constexpr const char* SAVE_KEY = "savedata";
 
+    static constexpr size_t kMaxSaveBytes = 1u << 20;
+    static constexpr size_t kMaxSaveFields = 4096;
+    static constexpr size_t kMaxFieldBytes = 64u << 10;
+    // What "velmont2-unreadable" keeps: at most this many values, this many bytes in all, each
+    // cut to kMaxKeptBytes (with a note saying so).
+    static constexpr int kMaxKept = 16;
+    static constexpr size_t kMaxKeptBytes = 8u << 20;
+    static constexpr size_t kMaxKeptTotalBytes = 16u << 20;
+
     // Always off: checkExtra turns it off and nothing turns it on.
     static bool isExtraMode;
 
     // True while no generation holds a save (absent, "undefined" or empty).
     static bool isFirstTime();
-    // Writes the save string of the current record and item lists, at once.
-    static void saveGame();
+    // Writes the save string of the current record and item lists, at once; answers whether it
+    // is on disk.
+    static bool saveGame();
+    // The line that tells the player the game cannot be saved: once after a save failed (a
+    // full disk), empty otherwise and until a save succeeds and another fails. Saves go on
+    // being tried at every scene change.
+    static std::string takeSaveNotice();
     // Applies the newest save that passes every check (else the one before it) to the record
     // and the item lists, and answers the scene to continue in with its entry id; nothing
     // when none does, with the record and the lists as they were.

@@ -57,31 +57,36 @@
     X(House32_1)          \
     X(House32_2)
 
-// Every other screen: its name and the package it is registered under.
-#define DH_SCREENS(X)                                                                                         \
-    X(LoadScene, "scenes::")                                                                                  \
-    X(StartScene, "scenes::")                                                                                 \
-    X(FeatureMovie, "movies.house::")                                                                         \
-    X(IntroductionMovie, "movies.general::")                                                                  \
-    X(HookMovie, "movies.house::")                                                                            \
-    X(HouseUnlockMovie, "movies.house::")                                                                     \
-    X(ReleaseDogMovie, "movies.house::")                                                                      \
-    X(EatMovie, "movies.house::")                                                                             \
-    X(DogDrunkMovie, "movies.house::")                                                                        \
-    X(KichenBrokenMovie, "movies.house::")                                                                    \
-    X(HiddenMovie, "movies.house::")                                                                          \
-    X(BeAttackMovie, "movies.house::")                                                                        \
-    X(WakeUpMovie, "movies.house::")                                                                          \
-    X(DeadManMovie, "movies.house::")                                                                         \
-    X(GetWaterMovie, "movies.house::")                                                                        \
-    X(ShowPadMovie, "movies.house::")                                                                         \
-    X(ShowSlotMovie, "movies.house::")                                                                        \
-    X(OpenMirrorMovie, "movies.house::")                                                                      \
-    X(OldGuyMovie, "movies.house::")                                                                          \
-    X(OldGuyTalkMovie, "movies.house::")                                                                      \
-    X(OldGuyTalkMoreMovie, "movies.house::")                                                                  \
-    X(EndingMovie, "movies.house::")                                                                          \
+// The other screens that are classes of their own: the name and the package each is
+// registered under.
+#define DH_SCREENS(X)                        \
+    X(LoadScene, "scenes::")                 \
+    X(StartScene, "scenes::")                \
+    X(FeatureMovie, "movies.house::")        \
+    X(IntroductionMovie, "movies.general::") \
+    X(ReleaseDogMovie, "movies.house::")     \
+    X(WakeUpMovie, "movies.house::")         \
+    X(OldGuyTalkMovie, "movies.house::")     \
+    X(OldGuyTalkMoreMovie, "movies.house::") \
+    X(EndingMovie, "movies.house::")         \
     X(CreditMovie, "movies.house::")
+
+// The story's cutscenes that are rows of one table (StoryCutscenes.cpp), registered as
+// "movies.house::" and their name.
+#define DH_STORY_CUTSCENES(X) \
+    X(HookMovie)              \
+    X(HouseUnlockMovie)       \
+    X(EatMovie)               \
+    X(DogDrunkMovie)          \
+    X(KichenBrokenMovie)      \
+    X(HiddenMovie)            \
+    X(BeAttackMovie)          \
+    X(DeadManMovie)           \
+    X(GetWaterMovie)          \
+    X(ShowPadMovie)           \
+    X(ShowSlotMovie)          \
+    X(OpenMirrorMovie)        \
+    X(OldGuyMovie)
 
 namespace game {
 
@@ -120,10 +125,16 @@ struct Scenes {
 #define DH_SCREEN_ID(Screen, package) static constexpr SceneId Screen{#Screen, package #Screen};
     DH_SCREENS(DH_SCREEN_ID)
 #undef DH_SCREEN_ID
+#define DH_CUTSCENE_ID(Movie) static constexpr SceneId Movie{#Movie, "movies.house::" #Movie};
+    DH_STORY_CUTSCENES(DH_CUTSCENE_ID)
+#undef DH_CUTSCENE_ID
     static constexpr SceneId all[] = {
 #define DH_SCREEN_ENTRY(Screen, package) Screen,
         DH_SCREENS(DH_SCREEN_ENTRY)
 #undef DH_SCREEN_ENTRY
+#define DH_CUTSCENE_ENTRY(Movie) Movie,
+        DH_STORY_CUTSCENES(DH_CUTSCENE_ENTRY)
+#undef DH_CUTSCENE_ENTRY
     };
 };
 

@@ -9,7 +9,6 @@
 #include "game/managers/ItemManager.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/TextContentManager.h"
-#include "game/scenes/PlayableScene.h"
 
 namespace game {
 
@@ -59,7 +58,7 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     inScene_->accepted();  // the loader starts a fresh record here, before anything is recorded
 
     // Rooms keep the item bar, locked until their intro ends; other screens go without it.
-    if (dynamic_cast<PlayableScene*>(inScene_.get())) ItemManager::getInstance().lock();
+    if (inScene_->keepsItemBar()) ItemManager::getInstance().lock();
     else ItemManager::getInstance().remove();
 
     auto& status = GameStatus::getInstance();
@@ -67,9 +66,9 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     status.set(Flags::currentSceneInId, inId_);
     // The time spent in the room being left counts; then, once a game is under way, it is
     // saved as it stands, with the incoming scene already recorded as the one to continue in.
-    if (dynamic_cast<PlayableScene*>(outScene_.get())) SaveAndLoadManager::endRecordTime();
+    if (outScene_ && outScene_->countsPlayTime()) SaveAndLoadManager::endRecordTime();
     if (status.isGameStated) SaveAndLoadManager::saveGame();
-    TextContentManager::getInstance().updatePlaneSubtitle();
+    TextContentManager::getInstance().updatePlaneSubtitle(SaveAndLoadManager::takeSaveNotice());
 
     if (!outScene_ || !outScene_->stage()) {
         // Nothing on the stage to leave: the incoming scene takes the place at once.
@@ -118,7 +117,7 @@ void SceneManager::outroDone() {
         phase_ = Phase::Idle;
         return;
     }
-    if (out->id() == "LoadScene" || out->id() == "IntroductionMovie") {
+    if (!out->pausesAfterOutro()) {
         showIncoming();
         return;
     }
@@ -151,10 +150,8 @@ void SceneManager::introDone() {
     phase_ = Phase::Idle;
     if (!inScene_) return;
     inScene_->showArrows();
-    if (dynamic_cast<PlayableScene*>(inScene_.get())) {
-        ItemManager::getInstance().create();
-        SaveAndLoadManager::startRecordTime();
-    }
+    if (inScene_->keepsItemBar()) ItemManager::getInstance().create();
+    if (inScene_->countsPlayTime()) SaveAndLoadManager::startRecordTime();
 }
 
 void SceneManager::hideArrows() {

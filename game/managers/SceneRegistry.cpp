@@ -3,6 +3,7 @@
 #include "engine/services/Trace.h"
 #include "game/movies/AllMovies.h"
 #include "game/movies/house/FeatureMovie.h"
+#include "game/movies/house/StoryCutscenes.h"
 #include "game/scenes/LoadScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/scenes/house/AllRooms.h"
@@ -39,6 +40,8 @@ void registerGameScenes(SceneRegistry& r) {
 #define DH_ADD_SCREEN(Screen, package) r.add<Screen>(Scenes::Screen);
     DH_SCREENS(DH_ADD_SCREEN)
 #undef DH_ADD_SCREEN
+    for (const CutsceneRow& row : storyCutscenes())
+        r.add(row.id, [&row](const std::string&) -> ScenePtr { return std::make_shared<StoryCutscene>(row); });
 }
 
 std::optional<SceneId> sceneNamed(std::string_view name) {

@@ -5,8 +5,10 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
+#include "game/content/ClipRules.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/VoiceManager.h"
+#include "game/utils/Effects.h"
 #include "game/utils/SoundManager.h"
 
 namespace game {
@@ -144,12 +146,7 @@ std::string TextContentManager::itemName(std::string_view key, bool unbroken) {
 }
 
 void TextContentManager::updateDiaSubtitle(const std::string& key, bool autoHide) {
-    if (key == "unlock_door") {
-        // A new instance each time, neither kept nor stopped, at the master volume.
-        auto master = SoundManager::getInstance().getSoundById("application");
-        auto ref = master ? master->getRef() : nullptr;
-        eng::services().audio->load("opendoor")->play(0, ref ? ref->soundVolume() : 1.0);
-    }
+    if (key == "unlock_door") playEffect("opendoor");
     updatePlaneSubtitle(getDiaSubtitle(key), autoHide);
     VoiceManager::getInstance().playVoice(key);
 }
@@ -187,9 +184,12 @@ void TextContentManager::createNewSubtitle(const std::string& text, bool autoHid
     } else {
         eng::trace("text", "AssetSubtitle has no text field tf/tf");
     }
+    // The line is only read: taps pass it to the buttons at the bottom edge under its band.
+    clip->setMouseEnabled(false);
+    clip->setMouseChildren(false);
     clip->gotoAndPlay("UP");
     std::weak_ptr<eng::MovieClip> weak = clip;
-    eng::ScopedConnection done = clip->addEventListener("FINISHED_OUTRO", [this, weak](eng::Event&) {
+    eng::ScopedConnection done = clip->addEventListener(clips::kFinishedOutro, [this, weak](eng::Event&) {
         auto line = weak.lock();
         if (!line) return;
         for (auto it = lines_.begin(); it != lines_.end(); ++it)

@@ -6,6 +6,7 @@
 #include "engine/time/Runtime.h"
 #include "engine/time/Tween.h"
 #include "game/ConfirmPanel.h"
+#include "game/utils/Effects.h"
 #include "game/Main.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/TextContentManager.h"
@@ -91,6 +92,7 @@ void MobileEventManager::readyExitApp() {
                   [](const ConfirmPanel::Args&) {
                       if (exists()) getInstance().exitApp();
                   });
+    playEffect("question");
     confirmPanel_ = panel;
     panelConn_ = panel->addEventListener(FadeSprite::CLOSE, [this](eng::Event&) { panelClosed(); });
     root->parent()->addChild(panel);  // above every layer of the game

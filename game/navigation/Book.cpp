@@ -11,6 +11,7 @@
 #include "engine/services/Xml.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/TextContentManager.h"
+#include "game/utils/Effects.h"
 
 namespace game {
 
@@ -211,8 +212,10 @@ void Book::releaseDrag() {
     if (!moveConn_.connected()) return;
     moveConn_.disconnect();
     const int last = std::max(0, pageCount() - 1);
+    const int before = targetIndex;
     targetIndex = bookHeight > 0 ? int(std::lround(-pages->y() / bookHeight)) : 0;
     targetIndex = std::clamp(targetIndex, 0, last);
+    if (targetIndex != before) playEffect("page");
     snapConn_ = addEventListener(eng::events::ENTER_FRAME, [this](eng::Event&) { snapStep(); });
 }
 
@@ -233,6 +236,12 @@ void Book::scrollStep() {
     const double lowest = last ? -last->y() : 0;
     double y = pages->y() - (s->pointerPosition().y - 200) / 20;
     pages->setY(std::clamp(y, lowest, 0.0));
+    // The page nearest the top is the one being read: a new one is heard turning.
+    const int near = bookHeight > 0 ? int(std::lround(-pages->y() / bookHeight)) : 0;
+    if (near != targetIndex) {
+        targetIndex = near;
+        playEffect("page");
+    }
 }
 
 void Book::deactivate() {

@@ -9,6 +9,7 @@
 #include "engine/services/Trace.h"
 #include "game/FadeSprite.h"
 #include "game/constants/ItemViewType.h"
+#include "game/content/ClipRules.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/Inventory.h"
@@ -561,17 +562,17 @@ void Navigation::startPresentation() {
     } else {
         eng::trace("items", "NewItemActionMovie has no \"container\"");
     }
-    presentationConns_ += newItemContainer->addEventListener("NEW_ITEM", [this](eng::Event&) {
+    presentationConns_ += newItemContainer->addEventListener(clips::kNewItem, [this](eng::Event&) {
         if (!newItemContainer) return;
         newItemContainer->setMouseEnabled(true);
         TextContentManager::getInstance().updateItemSubtitle(newItemId);
     });
-    presentationConns_ += newItemContainer->addEventListener("FINISHED_NEW_ITEM", [this](eng::Event&) {
+    presentationConns_ += newItemContainer->addEventListener(clips::kFinishedNewItem, [this](eng::Event&) {
         if (!newItemContainer) return;
         newItemContainer->setMouseEnabled(false);
         TextContentManager::getInstance().updatePlaneSubtitle();
     });
-    presentationConns_ += newItemContainer->addEventListener("QUIT_NEW_ITEM", [this](eng::Event&) {
+    presentationConns_ += newItemContainer->addEventListener(clips::kQuitNewItem, [this](eng::Event&) {
         if (!stage()) return;
         VelmontEvent e(VelmontEvent::NAVIGATION_OUT);
         dispatchEvent(e);

@@ -16,6 +16,8 @@ public:
     std::string qualifiedName() const override { return kId.qualifiedName(); }
     // Every way back here starts from a fresh record.
     void accepted() override;
+    // The title follows the language chosen at once.
+    bool pausesAfterOutro() const override { return false; }
 
     eng::SimpleButton* cnBtn() const { return cnBtn_; }
     eng::SimpleButton* enBtn() const { return enBtn_; }

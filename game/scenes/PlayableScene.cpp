@@ -10,6 +10,7 @@
 #include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/utils/SoundManager.h"
+#include "game/utils/Effects.h"
 
 namespace game {
 
@@ -70,6 +71,7 @@ eng::DisplayObject* PlayableScene::door(const std::string& name, DoorRule rule, 
             leave(way);
             return;
         }
+        if (a.line == "door_lock" || a.line == "cannot_open") playEffect("rattle");
         if (!a.line.empty()) TextContentManager::getInstance().updateDiaSubtitle(a.line);
     });
 }
@@ -116,7 +118,7 @@ void PlayableScene::removedHandler() {
 
 void PlayableScene::introFinished() {
     Scene::introFinished();
-    if (id().find("House") != std::string::npos) SoundManager::getInstance().cross("house");
+    if (std::string music = musicAfterIntro(); !music.empty()) SoundManager::getInstance().cross(music);
 }
 
 }  // namespace game

@@ -48,6 +48,10 @@ public:
 
     void hideArrows() override;
     void showArrows() override;
+    // Every room of the game stands in the house, with the item bar and the house's music.
+    bool keepsItemBar() const override { return true; }
+    bool countsPlayTime() const override { return true; }
+    std::string musicAfterIntro() const override { return "house"; }
 
     struct Registered {
         std::shared_ptr<eng::DisplayObject> object;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ContentTestSupport.h"
@@ -116,6 +117,45 @@ TEST(FilesService, DiskAndMemoryAnswerAlikeAndRefuseTheSamePaths) {
     EXPECT_TRUE(fromMemory.load(std::make_shared<MemoryFiles>(memory)));
     EXPECT_EQ(fromDisk.names(), fromMemory.names());
     EXPECT_EQ(fromDisk.names(), (std::vector<std::string>{"A", "B"}));
+    std::filesystem::remove_all(dir);
+}
+
+// What is not a regular file of a sensible size is refused under its path with its reason, at
+// once: nothing blocks on a pipe or reads a device without end.
+TEST(FilesService, OnlyRegularFilesOfBoundedSizeAreRead) {
+    auto dir = std::filesystem::temp_directory_path() / ("files-special-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "art");
+    std::ofstream(dir / "art" / "ok.svg") << "<svg/>";
+    ASSERT_EQ(::mkfifo((dir / "art" / "pipe.svg").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "art" / "zero.svg");
+    std::filesystem::create_symlink("ok.svg", dir / "art" / "link.svg");
+    std::filesystem::resize_file((std::ofstream(dir / "art" / "huge.svg"), dir / "art" / "huge.svg"),
+                                 FolderFiles::kMaxFileBytes + 1);
+    std::filesystem::resize_file((std::ofstream(dir / "art" / "edge.svg"), dir / "art" / "edge.svg"),
+                                 FolderFiles::kMaxFileBytes);
+    FolderFiles files(dir.string());
+    struct Case {
+        const char* path;
+        FileStatus status;
+        const char* why;
+    } cases[] = {
+        {"art/ok.svg", FileStatus::Ok, ""},
+        {"art/link.svg", FileStatus::Ok, ""},
+        {"art/edge.svg", FileStatus::Ok, ""},
+        {"art/pipe.svg", FileStatus::Unreadable, "cannot be read (it is a named pipe)"},
+        {"art/zero.svg", FileStatus::Unreadable, "cannot be read (it is a character device)"},
+        {"art/huge.svg", FileStatus::Unreadable, "it is 4194305 bytes, more than the 4194304"},
+        {"art", FileStatus::Unreadable, "cannot be read (it is a folder)"},
+        {"art/none.svg", FileStatus::NotFound, "not found"},
+        {"art/ok.svg/more", FileStatus::NotFound, "not found"},
+    };
+    for (auto& c : cases) {
+        FileData d = files.read(c.path);
+        EXPECT_EQ(d.status, c.status) << c.path << ": " << d.why;
+        EXPECT_NE(d.error().find(std::string(c.path) + ": " ), std::string::npos) << d.error();
+        EXPECT_NE(d.why.find(c.why), std::string::npos) << c.path << ": " << d.why;
+    }
+    EXPECT_EQ(files.read("art/ok.svg").bytes, "<svg/>");
     std::filesystem::remove_all(dir);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -32,6 +33,7 @@ namespace {
 // One start of the program on a data folder; destroying it is quitting.
 struct Start {
     std::shared_ptr<eng::FileStoreService> files;
+    std::shared_ptr<eng::SilentAudioService> audio;
     eng::Services previous;
     eng::TraceSink previousSink;
     std::unique_ptr<eng::HeadlessDriver> driver;
@@ -43,7 +45,8 @@ struct Start {
         std::string why;
         EXPECT_TRUE(files->lock(&why)) << why;
         eng::Services s;
-        s.audio = std::make_shared<eng::SilentAudioService>();
+        audio = std::make_shared<eng::SilentAudioService>();
+        s.audio = audio;
         s.stores = files;
         s.http = std::make_shared<eng::FakeHttpService>();
         previous = eng::installServices(s);
@@ -116,6 +119,16 @@ TEST_F(Story, PlaysFromTheLoaderToTheWalkthroughScreenInEachLanguage) {
         EXPECT_EQ(player.paperPassword().size(), 6u);
         // The credits cleared the saved game: the next start has nothing to continue.
         EXPECT_FALSE(game->files->open("velmont2")->get("savedata").has_value());
+        // Every short sound the route's taps and cutscenes make was heard.
+        std::set<std::string> heard;
+        for (auto& e : game->audio->events())
+            if (e.kind == eng::SilentAudioService::Event::Kind::Play) heard.insert(e.name);
+        std::string missing;
+        for (const char* s : {"pickup", "baropen", "barclose", "keypad", "coderight", "keyturn", "combine", "panel",
+                              "opendoor", "throw", "planefall", "growl", "chain", "doorbreak", "eat", "dogfall",
+                              "slam", "padlock", "blow", "ringing", "water", "mirror", "breath", "phone"})
+            if (!heard.count(s)) missing += std::string(" ") + s;
+        EXPECT_EQ(missing, "") << "not heard on the way";
     }
 }
 

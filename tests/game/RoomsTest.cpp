@@ -186,6 +186,10 @@ TEST(Rooms, WhatEachRoomShowsFollowsTheFlagsItIsBuiltWith) {
     const Case cases[] = {
         {"House01", {}, "light", true, 1},
         {"House01", {"isHouseDoorUnlock"}, "light", true, 2},
+        {"House01", {}, "doorOpen", false, 0},
+        {"House01", {"isHouseDoorUnlock"}, "doorOpen", true, 0},
+        {"House02", {}, "doorOpen", false, 0},
+        {"House02", {"isHouseDoorUnlock"}, "doorOpen", true, 0},
         {"House04", {}, "man", true, 0},
         {"House04", {"isDogOut"}, "man", false, 0},
         {"House04", {}, "key", true, 0},
@@ -196,6 +200,7 @@ TEST(Rooms, WhatEachRoomShowsFollowsTheFlagsItIsBuiltWith) {
         {"House07", {}, "lock2", false, 0},
         {"House07", {"isKichenBroken"}, "lock1", false, 0},
         {"House07", {"isKichenBroken"}, "lock2", true, 0},
+        {"House07", {"isKey2", "isUnlock2"}, "lock1", false, 0},
         {"House08", {}, "key", false, 0},  // key3 only once the dog is down
         {"House08", {"isDogDown"}, "key", true, 0},
         {"House08", {"isDogDown", "isKey3"}, "key", false, 0},
@@ -211,6 +216,9 @@ TEST(Rooms, WhatEachRoomShowsFollowsTheFlagsItIsBuiltWith) {
         {"House15", {"isKey2"}, "key", false, 0},
         {"House16", {}, "lock", true, 0},
         {"House16", {"isKichenBroken"}, "lock", false, 0},
+        {"House16", {"isKey2", "isUnlock2"}, "lock", false, 0},
+        {"House14_0", {}, "wire", false, 0},
+        {"House14_0", {"isWireUsed"}, "wire", true, 0},
         {"House17", {}, "wine", true, 0},
         {"House17", {"isWine"}, "wine", false, 0},
         {"House18", {}, "bg", true, 1},
@@ -222,6 +230,8 @@ TEST(Rooms, WhatEachRoomShowsFollowsTheFlagsItIsBuiltWith) {
         {"House19", {"isCup"}, "cup", true, 0},  // taken to the tap, still on view until filled
         {"House19", {"isWater"}, "cup", false, 0},
         {"House20", {}, "velmont", false, 0},
+        {"House32", {}, "switchState", true, 1},  // a new game: the light on
+        {"House32", {"!isMirrorLightOn"}, "switchState", true, 2},
         {"House20", {}, "box", false, 0},
         {"House20", {"isAttacked"}, "velmont", true, 0},
         {"House20", {"isAttacked"}, "box", true, 0},
@@ -253,12 +263,14 @@ TEST(Rooms, RemarksSayTheirLines) {
         const char* room; std::initializer_list<const char*> flags; const char* object; const char* line;
     };
     const Case cases[] = {
+        {"House04", {}, "man", "man_window"},
         {"House06", {}, "key", "key_out"},
         {"House12_0", {}, "paperplane", "plane"},
         {"House13", {}, "doghomebtn", "dog"},
         {"House13", {"isDogOut"}, "dog", "dog_block"},
         {"House13", {"isDogOut", "isDogDown"}, "dog1", "dog_sleep"},
         {"House20", {"isAttacked"}, "velmont", "deadman"},
+        {"House22_0", {}, "towel", "towel"},
         {"House27", {}, "btn03", "fall_from"},
     };
     Rooms h;
@@ -463,6 +475,7 @@ TEST(Rooms, TheLightSwitchAndTheMirror) {
         EXPECT_NE(h.shown(), before);
         EXPECT_EQ(h.shown()->mainMovie()->currentLabel(), "INTRO1");
         EXPECT_EQ(h.present("shadow"), !litAfter);
+        EXPECT_EQ(h.frameOf("switchState"), litAfter ? 1 : 2) << "the rocker shows which way it is";
     }
     ASSERT_TRUE(h.tap("mirup"));
     EXPECT_EQ(h.current(), "ShowPadMovie");
@@ -800,7 +813,69 @@ TEST(Rooms, TheTelephone) {
         if (c.onTap) {
             EXPECT_EQ(h.subtitle(), h.line(c.onTap));
         }
+        // The fitted wire is drawn to the socket, and a tap on it is the telephone's.
+        if (h.present("wire") && c.onTap) {
+            h.driver.advanceMs(20000);
+            ASSERT_TRUE(h.tap("wire"));
+            EXPECT_EQ(h.subtitle(), h.line(c.onTap));
+        }
     }
+}
+
+// A subtitle line is only read: while the keyholes' "use_key" line stays on screen, the item
+// button and the way back take taps at their centres, where a player aims.
+TEST(Rooms, ASubtitleLineLeavesTheButtonsUnderItTheirTaps) {
+    Rooms h;
+    auto centre = [&](eng::DisplayObject* o) {
+        eng::Rect b = o->getBounds(&h.driver.stage());
+        return eng::Point{b.x + b.width / 2, b.y + b.height / 2};
+    };
+    h.fresh({"isStoneManIn"});
+    h.go("House32_1", "1", "use_key");
+    ASSERT_EQ(h.subtitle(), h.line("use_key"));
+    eng::DisplayObject* button = h.items().itemButton();
+    ASSERT_TRUE(button);
+    eng::Point p = centre(button);
+    h.driver.tap(p.x, p.y);
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.items().barState(), game::ItemManager::BarState::Open) << "the item button at " << p.x << ", " << p.y;
+
+    h.fresh({"isStoneManIn"});
+    h.go("House32_1", "1", "use_key");
+    ASSERT_EQ(h.subtitle(), h.line("use_key"));
+    p = centre(h.object("backBtn"));
+    h.driver.tap(p.x, p.y);
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.current(), "House32") << "the way back at " << p.x << ", " << p.y;
+}
+
+// The plane glowing in the tree is a way to its close-up, as the arrow beside it is.
+TEST(Rooms, ThePlaneInTheTreeLeadsToItsCloseUp) {
+    Rooms h;
+    h.fresh();
+    h.go("House12");
+    ASSERT_TRUE(h.present("paperplane"));
+    ASSERT_TRUE(h.tap("paperplane"));
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.current(), "House12_0");
+}
+
+// Door 2's padlock comes off with the tap that unlocks the door, not at the next visit.
+TEST(Rooms, TheTapThatUnlocksDoor2TakesItsPadlockOff) {
+    Rooms h;
+    h.fresh({"isKey2"});
+    h.go("House07");
+    ASSERT_TRUE(h.present("lock1"));
+    ASSERT_TRUE(h.tap("doorbtn02"));
+    EXPECT_EQ(h.subtitle(), h.line("unlock_door"));
+    EXPECT_FALSE(h.present("lock1"));
+    EXPECT_EQ(h.current(), "House07");
+
+    h.fresh();  // without the key the tap leaves the padlock on
+    h.go("House07");
+    ASSERT_TRUE(h.tap("doorbtn02"));
+    EXPECT_EQ(h.subtitle(), h.line("door_lock"));
+    EXPECT_TRUE(h.present("lock1"));
 }
 
 }  // namespace

@@ -149,11 +149,34 @@ TEST(SaveString, ValuesAreTypedByTheFirstRuleThatFits) {
         SCOPED_TRACE(text);
         EXPECT_EQ(SaveAndLoadManager::typedValue(text), want);
     }
-    // Written back: numbers in their shortest form, unset as "undefined", unset slots empty.
+    // Written back: numbers in fixed notation, unset as "undefined", unset slots empty.
     EXPECT_EQ(SaveAndLoadManager::valueText(2.5), "2.5");
     EXPECT_EQ(SaveAndLoadManager::valueText(4.0), "4");
     EXPECT_EQ(SaveAndLoadManager::valueText(StatusValue()), "undefined");
     EXPECT_EQ(SaveAndLoadManager::valueText(L{5, 1, {}, {}, {}, {}, {}}), "5,1,,,,,");
+}
+
+// Round numbers, large and small, are written without an exponent and read back as numbers;
+// the exponent form earlier builds wrote still reads as the number it was.
+TEST(SaveString, NumbersAreWrittenAndReadInFixedNotation) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {100000, "100000"},       {300000, "300000"},     {1e6, "1000000"},
+        {-250000, "-250000"},     {1e15, "1000000000000000"}, {1e21, "1000000000000000000000"},
+        {9007199254740992.0, "9007199254740992"}, {0.5, "0.5"}, {0.001, "0.001"},
+        {1e-7, "0.0000001"},      {0.25e-5, "0.0000025"},
+    };
+    for (auto& [number, text] : cases) {
+        SCOPED_TRACE(text.substr(0, 30));
+        EXPECT_EQ(SaveAndLoadManager::valueText(number), text);
+        EXPECT_EQ(SaveAndLoadManager::typedValue(text), StatusValue(number));
+    }
+    for (auto& [old, number] : std::vector<std::pair<std::string, double>>{{"1e+05", 1e5}, {"3e+05", 3e5}, {"1e-07", 1e-7}})
+        EXPECT_EQ(SaveAndLoadManager::typedValue(old), StatusValue(number)) << old;
+    // Written, read and written again, any double keeps its value and its text.
+    for (double d : {1e308, 5e-324, 123456.789, -0.1}) {
+        std::string t = SaveAndLoadManager::valueText(d);
+        EXPECT_EQ(SaveAndLoadManager::typedValue(t), StatusValue(d)) << t;
+    }
 }
 
 TEST(SaveString, PiecesAreReadAsTheyCome) {
@@ -378,6 +401,20 @@ TEST_F(SavedGame, EveryDamagedSaveGivesAWorkingTitleWithContinueOff) {
         {"a number for the entry argument", without(kGood, "currentSceneRoomId=", "currentSceneRoomId=12")},
         {"keyholes that are not seven", without(kGood, "keyArray=,,,,,,", "keyArray=5,1")},
         {"a password that is not six digits", without(kGood, "pswdOnPaper=123456", "pswdOnPaper=abc")},
+        {"a keyhole digit no key has", without(kGood, "keyArray=,,,,,,", "keyArray=8,,,,,,")},
+        {"a key in hand far out of range", kGood + "&selectedKey=1e+300"},
+        {"a key in hand that no key is", kGood + "&selectedKey=9"},
+        {"more fields than a save may hold", [] {
+             std::string save = kGood;
+             for (size_t i = 0; i <= SaveAndLoadManager::kMaxSaveFields; ++i) save += "&f" + std::to_string(i) + "=1";
+             return save;
+         }()},
+        {"a field longer than a save may hold", kGood + "&later=" + std::string(SaveAndLoadManager::kMaxFieldBytes, 'x')},
+        {"more bytes than a save may hold", [] {
+             std::string save = kGood;
+             for (int i = 0; i < 20; ++i) save += "&f" + std::to_string(i) + "=" + std::string(60000, 'x');
+             return save;
+         }()},
         {"flags without their items", kGood.substr(0, kGood.find("&items="))},
         {"items without the put-aside list", kGood.substr(0, kGood.find("&saveditems="))},
     };
@@ -405,6 +442,42 @@ TEST_F(SavedGame, EveryDamagedSaveGivesAWorkingTitleWithContinueOff) {
         run.tap("skipBtn");  // the letter read
         EXPECT_EQ(run.current(), "House01");
     }
+}
+
+// A save at the bounds still continues, with every field it carries.
+TEST_F(SavedGame, ASaveAtItsBoundsContinues) {
+    std::string save = kGood + "&selectedKey=3";
+    for (size_t i = 0; i + 20 < SaveAndLoadManager::kMaxSaveFields; ++i) save += "&later" + std::to_string(i) + "=" + std::to_string(i);
+    writeSave(save);
+    Start run(dir);
+    run.toTitle("en");
+    ASSERT_TRUE(run.tap("continuebtn"));
+    EXPECT_EQ(run.current(), "House13");
+    EXPECT_EQ(GameStatus::getInstance().field("later4000"), StatusValue(4000));
+    EXPECT_EQ(GameStatus::getInstance().get(Flags::selectedKey), StatusValue(3));
+}
+
+// What is kept aside is bounded in bytes: the oldest go first, and a huge value is kept cut,
+// with a note of its size.
+TEST_F(SavedGame, KeptAsideSavesAreBoundedInBytesOldestFirst) {
+    {
+        eng::FileStoreService files(dir);
+        auto aside = files.open(SaveAndLoadManager::SO_UNREADABLE);
+        for (int i = 1; i <= 3; ++i) aside->set(std::to_string(i), std::string(6u << 20, char('a' + i)));
+        ASSERT_TRUE(aside->flush());
+    }
+    std::string huge = "&" + std::string(SaveAndLoadManager::kMaxKeptBytes + 100, 'z');
+    writeSave(huge);
+    Start run(dir);
+    run.toTitle("en");
+    run.tap("continuebtn");
+    auto aside = run.files->open(SaveAndLoadManager::SO_UNREADABLE);
+    EXPECT_EQ(aside->keys(), (std::vector<std::string>{"3", "4"}));
+    auto kept = aside->get("4").value_or("");
+    EXPECT_NE(kept.find("(the first 8388608 of 8388709 bytes)"), std::string::npos) << kept.substr(0, 200);
+    EXPECT_LE(kept.size(), SaveAndLoadManager::kMaxKeptBytes + 200);
+    EXPECT_TRUE(run.traced("dropping unreadable save #1"));
+    EXPECT_TRUE(SaveAndLoadManager::isFirstTime());
 }
 
 TEST_F(SavedGame, ContinueFallsBackOnThePreviousSaveWhenTheNewestDoesNotLoad) {

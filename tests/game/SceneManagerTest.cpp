@@ -70,14 +70,15 @@ TEST_F(SwitchFixture, ASwitchPlaysOutroRemovesPausesThenPlaysIntroWithButtonsHid
     EXPECT_DOUBLE_EQ(arrow(*b)->alpha(), 1);
 }
 
-TEST_F(SwitchFixture, NoPauseAfterTheLoaderOrTheIntroduction) {
+// The pause between two screens is the outgoing screen's to choose.
+TEST_F(SwitchFixture, TheNextScreenComesAtOnceAfterAScreenThatDoesNotPause) {
     struct Case {
         const char* outgoing;
         bool pauses;
-    } cases[] = {{"LoadScene", false}, {"IntroductionMovie", false}, {"StartScene", true}, {"HookMovie", true}};
+    } cases[] = {{"LoadScene", false}, {"HookMovie", true}};
     for (auto& k : cases) {
         SceneManager::reset();
-        auto out = place(std::make_shared<TestScreen>(k.outgoing));
+        auto out = place(std::make_shared<TestScreen>(k.outgoing, k.pauses));
         auto in = std::make_shared<TestRoom>("House01");
         SceneManager::getInstance().switchScene(out, in, "", "1");
         d.advanceFrames(5);  // frames 7..11 of the outro

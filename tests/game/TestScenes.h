@@ -74,7 +74,7 @@ private:
 // A screen whose clip has plain INTRO and OUTRO segments of five frames.
 class TestScreen : public game::Scene {
 public:
-    explicit TestScreen(std::string name) : Scene() {
+    explicit TestScreen(std::string name, bool pausesAfterOutro = true) : Scene(), pauses_(pausesAfterOutro) {
         auto t = std::make_shared<eng::Timeline>();
         t->name = name;
         t->totalFrames = 11;
@@ -88,6 +88,10 @@ public:
         initScene(name, std::make_shared<eng::MovieClip>(t));
     }
     std::string qualifiedName() const override { return "movies::" + id(); }
+    bool pausesAfterOutro() const override { return pauses_; }
+
+private:
+    bool pauses_;
 };
 
 }  // namespace testscenes

@@ -115,7 +115,7 @@ bool Session::toTitle() {
     settle();
     if (!driver_->tapPath("enBtn")) return false;
     settle();
-    return scene() == "StartScene";
+    return scene() == game::Scenes::StartScene.name;
 }
 
 bool Session::newGame() {
@@ -137,7 +137,7 @@ bool Session::continueFrom(const std::string& save) {
 void Session::settle(int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
         driver_->frame();
-        if (scene() == "CreditMovie") creditsSeen_ = true;
+        if (scene() == game::Scenes::CreditMovie.name) creditsSeen_ = true;
         if (driver_->idle()) break;
     }
 }
@@ -168,7 +168,8 @@ bool Session::barClosed() const {
 }
 
 bool Session::inRoom() const {
-    return dynamic_cast<game::PlayableScene*>(game::SceneManager::getInstance().inScene().get()) != nullptr;
+    auto shown = game::SceneManager::getInstance().inScene();
+    return shown && shown->keepsItemBar();
 }
 
 std::string Session::stateKey() {
@@ -275,7 +276,7 @@ std::vector<std::string> Session::invariants() {
 namespace explore {
 
 void Session::watch() {
-    if (scene() == "CreditMovie") creditsSeen_ = true;
+    if (scene() == game::Scenes::CreditMovie.name) creditsSeen_ = true;
 }
 
 namespace {

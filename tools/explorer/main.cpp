@@ -13,6 +13,14 @@
 //                                                 the route's save points
 //   explorer --soak N                             the story's route played N times in one process
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define DH_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DH_LEAK_CHECK 1
+#endif
+#endif
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -370,7 +378,7 @@ int runMonkey(long frames, uint32_t seed) {
         s.driver().frame();
         if (s.inRoom()) rooms[s.scene()]++;
         // A game that rests in a cutscene or on the title goes on from a fresh one.
-        if (!s.inRoom() && f % 2000 == 1999 && s.driver().idle() && s.scene() != "StartScene") s.newGame();
+        if (!s.inRoom() && f % 2000 == 1999 && s.driver().idle() && s.scene() != game::Scenes::StartScene.name) s.newGame();
         for (auto& b : s.invariants()) {
             if (++breaks <= 20) std::printf("INVARIANT at frame %ld in %s: %s\n", f, s.scene().c_str(), b.c_str());
         }
@@ -460,5 +468,11 @@ int main(int argc, char** argv) {
                      eng::ClipLibrary::shared().problems().size());
     int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(maxStates, maxSeconds, fromRoute, verbose);
     std::fflush(nullptr);
+#if DH_LEAK_CHECK
+    // Under the sanitizers the explorer ends normally: the font caches are let go at exit, and
+    // then LeakSanitizer checks what is left (a leak ends the run with its own exit code).
+    return rc;
+#else
     std::_Exit(rc);
+#endif
 }

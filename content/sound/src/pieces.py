@@ -9,7 +9,12 @@ import random
 from array import array
 
 import synth
+from effects import EFFECTS
 from synth import RATE, TAU, Loop, freq, parse_voice
+
+# The level of the short sounds, in dBFS: RMS at most, and peak.
+EFFECT_RMS = -28.0
+EFFECT_PEAK = -12.0
 
 
 def _chords(loop, text, beat, gain, **pad_args):
@@ -265,8 +270,13 @@ PIECES = {
     "StartSound": (start_sound, 2, -18.0),
     "SceneSound01": (scene_sound_01, 2, -20.0),
     "EndingSound": (ending_sound, 2, -18.0),
-    "opendoor": (open_door, 1, None),
+    "opendoor": (open_door, 1, EFFECT_RMS),
 }
+PIECES.update({name: (make, 1, EFFECT_RMS) for name, make in EFFECTS.items()})
+PIECES["ringing"] = (EFFECTS["ringing"], 1, EFFECT_RMS - 5.0)  # a high tone: quieter still
+# The highest peak of each piece in dBFS (the music's: PEAK_DB of render.py). The short sounds
+# stay well under the music, peak and RMS: they come on top of it.
+PEAKS = {name: EFFECT_PEAK for name in ["opendoor", *EFFECTS]}
 LOOPS = {"StartSound", "SceneSound01", "EndingSound"}
 # Bar lengths in seconds, for checking that the loop's seam behaves like a bar line.
 BARS = {"StartSound": 4.0, "SceneSound01": 9.0, "EndingSound": 4 * 60.0 / 64.0}

@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import synth  # noqa: E402
-from pieces import BARS, LOOPS, PIECES  # noqa: E402
+from pieces import BARS, LOOPS, PEAKS, PIECES  # noqa: E402
 
 OUT_DIR = os.path.normpath(os.path.join(HERE, ".."))
 QUALITY = "3"
@@ -56,7 +56,7 @@ def write_wav(path, channels):
 def render(name):
     make, _, level = PIECES[name]
     began = time.time()
-    channels = synth.normalise(list(make()), level, PEAK_DB)
+    channels = synth.normalise(list(make()), level, PEAKS.get(name, PEAK_DB))
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, name + ".wav")
         write_wav(wav, channels)

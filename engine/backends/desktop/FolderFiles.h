@@ -1,5 +1,8 @@
 #pragma once
-// The content files of a desktop build: read from a content folder on disk.
+// The content files of a desktop build: read from a content folder on disk. Only regular files
+// are read (a named pipe or a device in the folder is refused, never opened for reading), and
+// none larger than kMaxFileBytes, art included.
+#include <cstddef>
 #include <string>
 
 #include "engine/services/Files.h"
@@ -8,6 +11,9 @@ namespace eng {
 
 class FolderFiles : public Files {
 public:
+    // Ten times the largest file the game ships.
+    static constexpr std::size_t kMaxFileBytes = 4u << 20;
+
     explicit FolderFiles(std::string root);
 
     FileData read(std::string_view path) const override;

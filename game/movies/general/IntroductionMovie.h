@@ -12,6 +12,8 @@ public:
     static constexpr SceneId kId = Scenes::IntroductionMovie;
     IntroductionMovie();
     std::string qualifiedName() const override { return kId.qualifiedName(); }
+    // The first room comes in as the letter goes.
+    bool pausesAfterOutro() const override { return false; }
 
 protected:
     void next() override;

@@ -14,6 +14,7 @@ protected:
         pickUp("hook", Flags::isHook, "hook", !is(Flags::isHook));
         // The lock's lamp: red while the house door is locked, green while it is open.
         standing("light", is(Flags::isHouseDoorUnlock) ? 2 : 1);
+        display("doorOpen", is(Flags::isHouseDoorUnlock));
     }
 };
 

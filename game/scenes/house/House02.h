@@ -8,6 +8,10 @@ namespace game {
 class House02 final : public HouseMainRoom {
 public:
     using HouseMainRoom::HouseMainRoom;
+
+protected:
+    // The house door stands open while the keypad has it unlocked.
+    void initRoom() override { display("doorOpen", is(Flags::isHouseDoorUnlock)); }
 };
 
 }  // namespace game

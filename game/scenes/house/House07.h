@@ -11,10 +11,20 @@ public:
 
 protected:
     void initRoom() override {
-        // Door 2's lock, whole until the kitchen cutscene has broken it.
-        display("lock1", !is(Flags::isKichenBroken));
-        display("lock2", is(Flags::isKichenBroken));
+        // Door 2's padlock: on the door until key2 unlocks it, torn once the kitchen cutscene
+        // has broken the door.
+        bool broken = is(Flags::isKichenBroken);
+        eng::DisplayObject* shut = display("lock1", !broken && !is(Flags::isUnlock[2]));
+        display("lock2", broken);
+        // The padlock comes off with the tap that unlocks the door (its rule runs first).
+        if (eng::DisplayObject* door = getDisplayItem("doorbtn02"); door && shut)
+            padlockOff_ = door->addEventListener(eng::events::CLICK, [shut](eng::Event&) {
+                if (is(Flags::isUnlock[2])) shut->setVisible(false);
+            });
     }
+
+private:
+    eng::ScopedConnection padlockOff_;
 };
 
 }  // namespace game

@@ -10,7 +10,8 @@ public:
     using HouseMainRoom::HouseMainRoom;
 
 protected:
-    void initRoom() override { display("lock", !is(Flags::isKichenBroken)); }
+    // Door 2's padlocked bolt, there until key2 has unlocked the door.
+    void initRoom() override { display("lock", !is(Flags::isKichenBroken) && !is(Flags::isUnlock[2])); }
 };
 
 }  // namespace game

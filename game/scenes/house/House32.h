@@ -16,6 +16,7 @@ protected:
         bool down = is(Flags::isMirrorDown), open = is(Flags::isMirrorOpen), lit = is(Flags::isMirrorLightOn);
         bool slotShown = is(Flags::isSlotShown), manIn = is(Flags::isStoneManIn);
         display("shadow", !lit);
+        standing("switchState", lit ? 1 : 2);
         initItem("mirup", [this] { playCutscene(Scenes::ShowPadMovie, "1"); }, !down);
         display("mirdown", down);
         initItem("clickBtn", [this] {

@@ -6,6 +6,7 @@
 #include "game/managers/Inventory.h"
 #include "game/scenes/house/HouseRoom.h"
 #include "game/scenes/house/Keyholes.h"
+#include "game/utils/Effects.h"
 
 namespace game {
 
@@ -42,6 +43,7 @@ private:
             return;
         }
         keyholes::setSlot(status(), i, v);
+        playEffect("keyturn");
         Inventory::getInstance().removeItem(key);
         if (keyholes::row(status()) == keyholes::kOrder) playCutscene(Scenes::OpenMirrorMovie, "1");
         else reenter("2", "2");

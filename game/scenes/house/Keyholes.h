@@ -22,7 +22,8 @@ constexpr std::array<std::string_view, kCount> kKeyOfValue = {"key0", "key1", "k
 // back; anything else (unset, the empty text, out of range) is no value, 0.
 inline int valueOf(const StatusValue& v) {
     int n = 0;
-    if (v.isNumber()) n = int(v.asNumber());
+    // Range first: a number far out of int's range (a damaged save) converts to nothing.
+    if (v.isNumber() && v.asNumber() >= 1 && v.asNumber() < kCount + 1) n = int(v.asNumber());
     else if (v.isText() && v.asText().size() == 1 && v.asText()[0] >= '1' && v.asText()[0] <= '9')
         n = v.asText()[0] - '0';
     return n >= 1 && n <= kCount ? n : 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/scenes/house/HouseRoom.h"
+#include "game/utils/Effects.h"
 
 namespace game {
 
@@ -37,7 +38,9 @@ private:
         for (auto& lamp : lamps_)
             if (auto* clip = dynamic_cast<eng::MovieClip*>(getDisplayItem(lamp))) clip->gotoAndPlay(2);
         entered_ += digit;
-        if (entered_ == code()) open_ = opened();
+        const std::string want = code();
+        playEffect(entered_ == want ? "coderight" : entered_.size() == want.size() ? "codewrong" : "keypad");
+        if (entered_ == want) open_ = opened();
     }
 
     std::vector<std::string> lamps_;
