@@ -109,7 +109,8 @@ public:
         std::set<gunichar> seen;
         for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
             gunichar c = g_utf8_get_char(p);
-            if (c == '\n' || c == '\t' || c == '\r') continue;
+            // Line breaks, tabs and the marks that only steer line breaking draw nothing.
+            if (c == '\n' || c == '\t' || c == '\r' || c == 0x200B || c == 0x2060) continue;
             if (shipped_ && FcCharSetHasChar(shipped_, c)) continue;
             if (!seen.insert(c).second) continue;
             char buf[16];
@@ -356,11 +357,13 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
         // Item names, and the mixtures the item manager makes: two items of one type with no
         // combined item of their own.
         std::map<std::string, std::string> names;  // key -> name, mixtures included
+        std::map<std::string, std::string> quoted;  // key -> the name as a question quotes it
         std::vector<std::pair<std::string, std::string>> plain;
         for (pugi::xml_node it : items.children()) {
             if (std::string(it.name()) == "combine") continue;
             plain.emplace_back(it.name(), textOf(it, lang));
             names[it.name()] = textOf(it, lang);
+            quoted[it.name()] = game::keptOnOneLine(textOf(it, lang));
         }
         const std::string mixture = textOf(items.child("combine"), lang);
         for (size_t i = 0; i < plain.size(); ++i)
@@ -372,6 +375,8 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
                 if (clips.has(a + "_" + b)) continue;
                 std::string name = game::replacePlaceholder(mixture, "{a}", names[a]);
                 names[a + "^" + b] = game::replacePlaceholder(name, "{b}", names[b]);
+                name = game::replacePlaceholder(mixture, "{a}", quoted[a]);
+                quoted[a + "^" + b] = game::replacePlaceholder(name, "{b}", quoted[b]);
             }
         if (!mixture.empty() && names.size() == plain.size()) c.glyphsOnly("combine", lang, mixture);
         for (auto& [key, name] : names) {
@@ -400,13 +405,12 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
                     const std::string entry = k.find('^') != std::string::npos ? "combine" : k;
                     return std::string(items.child(entry.c_str()).attribute(a).value()) == "true";
                 };
-                for (auto& [ka, na] : names) {
-                    const std::string withA = game::replacePlaceholder(text, "{a}", na);
+                for (auto& [ka, na] : quoted) {
                     if (key == "confirm_mix" && attr(ka, "combine")) {
-                        for (auto& [kb, nb] : names)
-                            if (kb != ka) filled.emplace_back(ka + ", " + kb, game::replacePlaceholder(withA, "{b}", nb));
+                        for (auto& [kb, nb] : quoted)
+                            if (kb != ka) filled.emplace_back(ka + ", " + kb, game::fillQuestion(text, na, nb));
                     } else if ((key == "confirm_abandon" && attr(ka, "abandon")) || key == "confirm_burn") {
-                        filled.emplace_back(ka, withA);
+                        filled.emplace_back(ka, game::fillQuestion(text, na));
                     }
                 }
                 if (filled.empty()) filled.emplace_back("", text);

@@ -330,14 +330,14 @@ void ItemManager::ask(const std::string& text, std::function<void()> action, boo
 
 void ItemManager::combineItems(const std::string& selected, const std::string& partner) {
     auto& t = TextContentManager::getInstance();
-    std::string text = replacePlaceholder(t.getDiaSubtitle("confirm_mix"), "{a}", t.getItemName(selected));
-    text = replacePlaceholder(text, "{b}", t.getItemName(partner));
+    const std::string text =
+        fillQuestion(t.getDiaSubtitle("confirm_mix"), t.getQuotedItemName(selected), t.getQuotedItemName(partner));
     ask(text, [selected, partner] { getInstance().combine(selected, partner); }, true);
 }
 
 void ItemManager::burnItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(replacePlaceholder(t.getDiaSubtitle("confirm_burn"), "{a}", t.getItemName(key)),
+    ask(fillQuestion(t.getDiaSubtitle("confirm_burn"), t.getQuotedItemName(key)),
         [key] {
             auto& m = getInstance();
             if (m.burnItemRule) m.burnItemRule(key);
@@ -348,7 +348,7 @@ void ItemManager::burnItem(const std::string& key) {
 
 void ItemManager::abandonItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(replacePlaceholder(t.getDiaSubtitle("confirm_abandon"), "{a}", t.getItemName(key)),
+    ask(fillQuestion(t.getDiaSubtitle("confirm_abandon"), t.getQuotedItemName(key)),
         [key] {
             auto& m = getInstance();
             Inventory::getInstance().removeItem(key);

@@ -63,6 +63,25 @@ TEST_F(TextFixture, PlaceholdersAreReplacedAsPlainText) {
     EXPECT_EQ(q, "Are you sure to mix \"A steak\" and \"A plate\"?");
 }
 
+// A question quotes each item's own name unbroken: its spaces do not break, nor may a line
+// break between its Chinese characters; only a mixture's own words may.
+TEST_F(TextFixture, AQuestionQuotesEachItemNameUnbroken) {
+    struct Case { const char *lang, *key, *quoted; };
+    const Case cases[] = {
+        {"en", "meat", "A\u00A0steak"},
+        {"en", "cup^hook", "Mixture of \"A\u00A0cup\" and \"A\u00A0hook\""},
+        {"cn", "meat", "一\u2060块\u2060肉\u2060排"},
+    };
+    for (const Case& c : cases) {
+        lang(c.lang);
+        EXPECT_EQ(text.getQuotedItemName(c.key), c.quoted) << c.lang << " " << c.key;
+    }
+    // Between Chinese characters the quote marks hold a name to its neighbours; a line may
+    // break just outside them instead. In English the spaces already allow it.
+    EXPECT_EQ(game::fillQuestion("组合\"{a}\"和\"{b}\"么", "甲", "乙"), "组合\u200B\"甲\"\u200B和\u200B\"乙\"\u200B么");
+    EXPECT_EQ(game::fillQuestion("mix \"{a}\" and \"{b}\"?", "A", "B"), "mix \"A\" and \"B\"?");
+}
+
 TEST_F(TextFixture, MissingKeysReadEmptyInEitherLanguage) {
     for (const char* l : {"cn", "en", "fr"}) {
         lang(l);
