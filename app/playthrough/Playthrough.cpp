@@ -245,11 +245,12 @@ bool Player::showIcon(const std::string& item) {
     if (!nav || !nav->navigatorFor(item)) return fail("the item bar holds no " + item);
     eng::Point p;
     // A strip wider than the screen follows the mouse: the pointer rests near the side where
-    // the item is until it comes into view (on a touch screen the strip is dragged instead).
+    // the item is, below the icons (on an icon the strip holds still), until it comes into
+    // view (on a touch screen the strip is dragged instead).
     for (int tries = 0; tries < 12 && !hand_->reachable(nav->navigatorFor(item), p); ++tries) {
         bool left = nav->navigatorFor(item)->getBounds(nullptr).center().x < 300;
         if (eng::services().app->touchScreen()) hand_->drag({300, 200}, {left ? 500.0 : 100.0, 200});
-        else hand_->move({left ? 60.0 : 540.0, 200});
+        else hand_->move({left ? 60.0 : 540.0, 340});
         hand_->frames(24);
         nav = game::ItemManager::getInstance().navigation();
         if (!nav || !nav->navigatorFor(item)) return fail("the item bar closed");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/content/Words.h"
+#include "engine/text/Decimal.h"
 
 namespace eng::clipfile {
 
@@ -19,8 +20,7 @@ std::optional<double> parseNumber(std::string_view s) {
     if (s.empty()) return std::nullopt;
     if (s.front() == '+') s.remove_prefix(1);
     double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    if (!readDecimal(s, v)) return std::nullopt;
     return v;
 }
 

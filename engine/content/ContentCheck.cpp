@@ -1,13 +1,18 @@
 #include "engine/content/ContentCheck.h"
 
+#include "engine/content/ContentRules.h"
+
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include <pugixml.hpp>
 
+#include "engine/content/RoomRules.h"
 #include "engine/content/Words.h"
 #include "engine/display/Stage.h"
 #include "engine/services/Services.h"
@@ -49,13 +54,15 @@ std::string CheckReport::summary() const {
 }
 
 namespace {
-
-
-int toInt(std::string_view s) {
-    int v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : 0;
+bool startsWithText(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+std::shared_ptr<const ContentRules>& registeredRules() {
+    static std::shared_ptr<const ContentRules> rules;
+    return rules;
 }
+}  // namespace
+
+void setContentRules(std::shared_ptr<const ContentRules> rules) { registeredRules() = std::move(rules); }
+const ContentRules* contentRules() { return registeredRules().get(); }
 
 bool stopsAt(const Timeline& t, int f) {
     if (auto a = t.actionsAt(f))
@@ -78,6 +85,34 @@ std::vector<int> framesDispatching(const Timeline& t, std::string_view ev) {
     return out;
 }
 
+std::string LabelledSegment::describe() const {
+    return label + " (frames " + std::to_string(first) + "-" + std::to_string(last) + ")";
+}
+
+std::vector<LabelledSegment> segmentsOf(const Timeline& t) {
+    std::vector<std::pair<int, std::string>> marks;
+    for (auto& [name, f] : t.labels)
+        if (startsWithText(name, "INTRO") || startsWithText(name, "OUTRO")) marks.push_back({f, name});
+    std::stable_sort(marks.begin(), marks.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<LabelledSegment> out;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        int last = i + 1 < marks.size() ? marks[i + 1].first - 1 : t.totalFrames;
+        out.push_back({marks[i].second, marks[i].first, std::max(marks[i].first, last), startsWithText(marks[i].second, "INTRO")});
+    }
+    return out;
+}
+
+namespace {
+
+
+int toInt(std::string_view s) {
+    int v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : 0;
+}
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
 std::string joinFrames(const std::vector<int>& v) {
     if (v.empty()) return "none";
     std::string s;
@@ -85,29 +120,6 @@ std::string joinFrames(const std::vector<int>& v) {
     return s;
 }
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-struct Seg {
-    std::string label;
-    int first, last;
-    bool intro;
-    std::string describe() const {
-        return label + " (frames " + std::to_string(first) + "-" + std::to_string(last) + ")";
-    }
-};
-
-std::vector<Seg> segmentsOf(const Timeline& t) {
-    std::vector<std::pair<int, std::string>> marks;
-    for (auto& [name, f] : t.labels)
-        if (startsWith(name, "INTRO") || startsWith(name, "OUTRO")) marks.push_back({f, name});
-    std::stable_sort(marks.begin(), marks.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::vector<Seg> out;
-    for (size_t i = 0; i < marks.size(); ++i) {
-        int last = i + 1 < marks.size() ? marks[i + 1].first - 1 : t.totalFrames;
-        out.push_back({marks[i].second, marks[i].first, std::max(marks[i].first, last), startsWith(marks[i].second, "INTRO")});
-    }
-    return out;
-}
 
 // Whether a timeline child is shown on frame f: visible and not fully transparent.
 bool shownAt(const ChildDef& c, int f) {
@@ -127,73 +139,35 @@ bool shownAt(const ChildDef& c, int f) {
     return a.state.visible && alpha > 0;
 }
 
+// What a room's contracts ask of it as the player meets it (0: not asked).
+struct RoomLimits {
+    double fingertip = 0;     // least tap area each way, in stage units
+    double subtitleBand = 0;  // the top of the subtitle line's band: drawn buttons take taps above it
+    std::set<std::string> lamps;  // paths of children that only show a state (<child lamp="true">)
+};
+
 class Checker {
 public:
     explicit Checker(CheckReport& r) : r_(r) {}
 
     void fail(const std::string& clip, std::string rule) { r_.violations.push_back({clip, std::move(rule)}); }
 
-    // The sorts of screens and their general rules.
-    void screenRules(const std::string& name, const SymbolDef& d, const std::string& sort) {
+    // The sorts of screens and their general rules, as the game registered them.
+    void screenRules(const std::string& name, const SymbolDef& d, const std::string& sort, const RoomLimits& limits = {}) {
         if (d.kind != SymbolKind::Clip || !d.timeline) {
             fail(name, "a screen must be a clip");
             return;
         }
-        const Timeline& t = *d.timeline;
-        bool loader = sort == "loader", room = sort == "room", cutscene = sort == "cutscene";
-        bool restful = !cutscene;  // rooms, the loader and the title stop at the end of their intros
-        if (loader) {
-            if (stopsAt(t, 1)) fail(name, "frame 1 must not stop: the loader plays its intro by itself");
-        } else if (!stopsAt(t, 1)) {
-            fail(name, "frame 1 must stop");
-        }
-        auto segs = segmentsOf(t);
-        bool anyIntro = false, anyOutro = false;
-        for (auto& s : segs) {
-            anyIntro |= s.intro, anyOutro |= !s.intro;
-            const char* ev = s.intro ? "FINISHED_INTRO" : "FINISHED_OUTRO";
-            if (!s.intro || restful) {
-                if (!stopsAt(t, s.last)) fail(name, s.describe() + " must stop on its last frame " + std::to_string(s.last));
-                if (!dispatchesAt(t, s.last, ev))
-                    fail(name, s.describe() + " must send " + ev + " on its last frame " + std::to_string(s.last));
-                for (int f = s.first; f < s.last; ++f)
-                    if (stopsAt(t, f)) {
-                        fail(name, s.describe() + " stops on frame " + std::to_string(f) + " before its end");
-                        break;
-                    }
-            } else {
-                bool sent = false;
-                for (int f = s.first; f <= s.last && !sent; ++f) sent = dispatchesAt(t, f, ev);
-                if (!sent) fail(name, s.describe() + " never sends FINISHED_INTRO");
-            }
-        }
-        if (!anyIntro) fail(name, "a screen needs an INTRO segment");
-        if (!anyOutro) fail(name, "a screen needs an OUTRO segment");
-        // The scene manager takes every FINISHED_ event for the end of a segment.
-        for (const char* ev : {"FINISHED_INTRO", "FINISHED_OUTRO"}) {
-            bool intro = ev[9] == 'I';
-            if (cutscene && intro) continue;  // a cutscene may send it again later (its second intro)
-            for (int f : framesDispatching(t, ev)) {
-                bool atEnd = std::any_of(segs.begin(), segs.end(), [&](const Seg& s) { return s.intro == intro && s.last == f; });
-                if (!atEnd) fail(name, std::string(ev) + " is sent on frame " + std::to_string(f) + ", which ends no " +
-                                           (intro ? "intro" : "outro") + " segment");
-            }
-        }
-        if (room) {
-            auto bg = std::find_if(d.children.begin(), d.children.end(), [](const ChildInfo& c) { return c.name == "bg"; });
-            if (bg == d.children.end()) fail(name, "a room needs a child clip \"bg\"");
-            else if (bg->kind != SymbolKind::Clip) fail(name, "the room's \"bg\" must be a clip, not a " + std::string(symbolKindName(bg->kind)));
-            auto firstOutro = std::find_if(segs.begin(), segs.end(), [](const Seg& s) { return !s.intro; });
-            if (firstOutro != segs.end() && !(firstOutro->first <= 17 && 17 <= firstOutro->last))
-                fail(name, "frame 17 must lie inside the first outro segment, " + firstOutro->describe());
-            roomAtRest(name, d);
-        }
+        const ContentRules* rules = contentRules();
+        if (!rules) return;
+        rules->checkScreen(name, d, sort, [&](std::string rule) { fail(name, std::move(rule)); });
+        if (rules->checkedAtRest(sort)) roomAtRest(name, d, limits);
     }
 
     // A room as the player meets it, at rest on frame 1: each of its named objects (its own
     // and bg's) lies on the stage, and a tap at the centre of each one that takes taps reaches
     // it rather than something drawn over it.
-    void roomAtRest(const std::string& name, const SymbolDef& d) {
+    void roomAtRest(const std::string& name, const SymbolDef& d, const RoomLimits& limits) {
         Runtime runtime{std::make_shared<VirtualClock>()};
         RuntimeScope scope{runtime};
         auto stage = std::make_shared<Stage>();
@@ -232,6 +206,35 @@ public:
                                std::to_string(int(centre.y)) + "): " + describeHit(hit, room.get()) +
                                " takes the tap (taps=\"through\" lets taps pass a decoration)");
         }
+        roomRules(name, *stage, named, room.get(), limits);
+    }
+
+    // The rules of the room's taps and decorations (RoomRules.h) over its named objects on the stage.
+    void roomRules(const std::string& name, Stage& stage, const std::vector<std::pair<std::string, DisplayObject*>>& named,
+                   DisplayObject* room, const RoomLimits& limits) {
+        std::vector<roomrules::Named> tappable, decorations;
+        for (auto& [path, o] : named) {
+            if (path == "bg" || o->getBounds(&stage).empty()) continue;
+            if (limits.lamps.count(path)) {
+                if (takesTaps(o, room))
+                    fail(name, "\"" + path + "\" only shows a state: it must let taps through to what lies under it");
+                continue;
+            }
+            if (takesTaps(o, room)) tappable.push_back({path, o});
+            else if (shown(o, room)) decorations.push_back({path, o});
+        }
+        auto failHere = [&](const std::string& rule) { fail(name, rule); };
+        if (limits.fingertip > 0) roomrules::fingertips(stage, tappable, limits.fingertip, failHere);
+        if (limits.subtitleBand > 0) roomrules::clearOfBand(stage, tappable, limits.subtitleBand, failHere);
+        roomrules::decorationsOverTaps(stage, decorations, tappable, failHere);
+    }
+
+    static bool shown(DisplayObject* o, DisplayObject* top) {
+        for (DisplayObject* p = o; p; p = p->parent()) {
+            if (!p->visible() || p->alpha() <= 0) return false;
+            if (p == top) break;
+        }
+        return true;
     }
 
     // Whether an object takes taps at all: shown, and no container on its way up stops them.
@@ -267,7 +270,8 @@ public:
     }
 
     // One contract applied to one clip.
-    void contract(const std::string& name, const SymbolDef& d, pugi::xml_node c) {
+    // `implied`: the contract comes from the game's code, not from the file.
+    void contract(const std::string& name, const SymbolDef& d, pugi::xml_node c, bool implied = false) {
         if (auto k = c.attribute("kind")) {
             std::string want = k.value();
             bool ok = want == symbolKindName(d.kind) || (want == "button" && d.kind == SymbolKind::Hotspot);
@@ -284,21 +288,15 @@ public:
         }
         for (auto& l : splitWords(c.attribute("labels").value()))
             if (needClip() && !t->frameOfLabel(l)) fail(name, "needs the label \"" + l + "\"");
-        if (auto p = c.attribute("pairs"); p && needClip()) {
+        const bool countGiven = !implied || !ownCount_.count(name);  // the file's count stands over the code's
+        if (auto p = c.attribute("pairs"); p && countGiven && needClip()) {
             int pairs = toInt(p.value());
             if (pairs >= 1 && pairs <= 100)
                 for (auto& s : roomSegments(RoomLayout::standard(pairs))) label(name, *t, s.label, s.first);
             else fail(name, "the contract's pairs=\"" + std::string(p.value()) + "\" is not between 1 and 100");
-            // Exactly those pairs: a numbered segment beyond them leads nowhere in the game.
-            for (auto& [l, f] : t->labels) {
-                std::string_view rest = startsWith(l, "INTRO") ? std::string_view(l).substr(5)
-                                      : startsWith(l, "OUTRO") ? std::string_view(l).substr(5) : std::string_view();
-                if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-                    continue;
-                if (rest.size() > 3 || toInt(std::string(rest)) < 1 || toInt(std::string(rest)) > pairs)
-                    fail(name, "has the segment " + l + " beyond the contract's " + std::to_string(pairs) + " pairs");
-            }
+            noSegmentBeyond(name, *t, pairs);
         }
+        if (auto p = c.attribute("segments"); p && countGiven && needClip()) noSegmentBeyond(name, *t, toInt(p.value()));
         for (auto e : c.children()) {
             std::string_view el = e.name();
             if (el == "label") {
@@ -312,6 +310,21 @@ public:
             }
         }
     }
+
+    // Exactly that many numbered pairs: a numbered segment beyond them leads nowhere in the game.
+    void noSegmentBeyond(const std::string& name, const Timeline& t, int pairs) {
+        for (auto& [l, f] : t.labels) {
+            std::string_view rest = startsWith(l, "INTRO") ? std::string_view(l).substr(5)
+                                  : startsWith(l, "OUTRO") ? std::string_view(l).substr(5) : std::string_view();
+            if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                continue;
+            if (rest.size() > 3 || toInt(std::string(rest)) < 1 || toInt(std::string(rest)) > pairs)
+                fail(name, "has the segment " + l + " beyond the contract's " + std::to_string(pairs) + " pairs");
+        }
+    }
+
+    // The clips whose contracts in the file give their pair count.
+    void ownCount(const std::string& clip) { ownCount_.insert(clip); }
 
     void label(const std::string& name, const Timeline& t, const std::string& l, int frame) {
         int at = t.frameOfLabel(l);
@@ -395,6 +408,7 @@ public:
         if (auto s = e.attribute("symbol"); s && found->symbol != s.value())
             fail(name, what + " must be a " + std::string(s.value()) +
                            (found->symbol.empty() ? std::string(", is declared in place") : ", is a " + found->symbol));
+        placement(name, what, owner, index, e);
         const Timeline* ct = found->def ? found->def->timeline.get() : nullptr;
         for (auto& l : splitWords(e.attribute("labels").value()))
             if (!ct || !ct->frameOfLabel(l)) fail(name, what + " needs the label \"" + l + "\"");
@@ -416,8 +430,36 @@ public:
         }
     }
 
+    // A child's placement as the contract gives it: at="x y", rotation, scale (its place on frame 1).
+    void placement(const std::string& name, const std::string& what, const SymbolDef* owner, size_t index, pugi::xml_node e) {
+        if (!e.attribute("at") && !e.attribute("rotation") && !e.attribute("scale")) return;
+        const Timeline* ot = owner ? owner->timeline.get() : nullptr;
+        if (!ot || index >= ot->children.size()) return;
+        const ChildDef& c = ot->children[index];
+        const ChildState& s = c.track.empty() ? c.initial : c.track.front().state;
+        auto near = [](double a, double b) { return std::abs(a - b) < 0.01; };
+        auto num = [](double v) {
+            std::ostringstream o;
+            o << v;
+            return o.str();
+        };
+        if (auto a = e.attribute("at")) {
+            auto w = splitWords(a.value());
+            double x = w.size() == 2 ? std::atof(w[0].c_str()) : 0, y = w.size() == 2 ? std::atof(w[1].c_str()) : 0;
+            if (w.size() != 2) fail(name, what + ": the contract's at=\"" + std::string(a.value()) + "\" is not \"x y\"");
+            else if (!near(s.x, x) || !near(s.y, y))
+                fail(name, what + " must stand at " + num(x) + ", " + num(y) + ", stands at " + num(s.x) + ", " + num(s.y));
+        }
+        if (auto r = e.attribute("rotation"); r && !near(s.rotation, r.as_double()))
+            fail(name, what + " must be turned " + num(r.as_double()) + " degrees, is turned " + num(s.rotation));
+        if (auto k = e.attribute("scale"); k && (!near(s.scaleX, k.as_double()) || !near(s.scaleY, k.as_double())))
+            fail(name, what + " must be at scale " + num(k.as_double()) + ", is at " + num(s.scaleX) +
+                           (near(s.scaleX, s.scaleY) ? std::string() : " x " + num(s.scaleY)));
+    }
+
 private:
     CheckReport& r_;
+    std::set<std::string> ownCount_;
 };
 
 }  // namespace
@@ -439,43 +481,96 @@ CheckReport checkContent(const ClipLibrary& library, std::string_view contractsX
         return r;
     }
     Checker check(r);
+    const ContentRules* rules = contentRules();
     std::vector<std::string> names = library.names();
     std::map<std::string, std::string> sorts;  // clip -> screen sort
-    std::map<std::string, std::vector<pugi::xml_node>> applied;
-    static const std::set<std::string_view> knownSorts = {"loader", "title", "room", "cutscene"};
-    for (auto c : doc.document_element().children("contract")) {
-        ++r.contracts;
+    std::map<std::string, std::vector<std::pair<pugi::xml_node, bool>>> applied;  // clip -> contracts (implied?)
+    std::vector<std::string> knownSorts = rules ? rules->sorts() : std::vector<std::string>{};
+    std::string sortList;
+    for (auto& k : knownSorts) sortList += (sortList.empty() ? "" : ", ") + k;
+    // What the game's code implies of the clips of the sets the file names.
+    pugi::xml_document impliedDoc;
+    std::set<std::string> impliedSets;
+    auto addImplied = [&](const std::string& set) {
+        if (!rules || !impliedSets.insert(set).second) return;
+        std::string text = "<contracts>" + rules->impliedContracts(set) + "</contracts>";
+        pugi::xml_document part;
+        if (!part.load_string(text.c_str())) {
+            r.violations.push_back({file, "the contracts the game implies for set \"" + set + "\" do not read"});
+            return;
+        }
+        if (!impliedDoc.document_element()) impliedDoc.append_child("contracts");
+        for (auto c : part.document_element().children("contract")) impliedDoc.document_element().append_copy(c);
+    };
+    auto take = [&](pugi::xml_node c, bool implied) {
         std::string pattern = c.attribute("name").value();
+        std::string set = c.attribute("set").value();
         std::string sort = c.attribute("screen").value();
-        if (!sort.empty() && !knownSorts.count(sort)) {
-            r.violations.push_back({file, "contract \"" + pattern + "\": screen=\"" + sort + "\" is not loader, title, room or cutscene"});
+        if (!sort.empty() && std::find(knownSorts.begin(), knownSorts.end(), sort) == knownSorts.end()) {
+            r.violations.push_back({file, "contract \"" + (set.empty() ? pattern : "set " + set) + "\": screen=\"" + sort +
+                                              "\" is not a known sort of screen" +
+                                              (sortList.empty() ? std::string(" (the game registered none)") : " (" + sortList + ")")});
             sort.clear();
         }
+        std::vector<std::string> members;
         bool wild = pattern.find_first_of("*?") != std::string::npos;
+        if (!set.empty()) {
+            auto listed = rules ? rules->clipSet(set) : std::nullopt;
+            if (!listed) {
+                r.violations.push_back({file, "contract set=\"" + set + "\": the game knows no such set of clips"});
+                return;
+            }
+            members = *listed;
+            addImplied(set);
+        }
+        auto apply = [&](const std::string& n) {
+            applied[n].push_back({c, implied});
+            if (!implied && (c.attribute("pairs") || c.attribute("segments"))) check.ownCount(n);
+            if (!sort.empty()) {
+                auto [it, fresh] = sorts.emplace(n, sort);
+                if (!fresh && it->second != sort)
+                    r.violations.push_back({n, "contracts make it both a " + it->second + " and a " + sort});
+            }
+        };
+        if (!set.empty()) {
+            for (auto& n : members) {
+                if (library.has(n)) apply(n);
+                else r.violations.push_back({n, "no such clip (the game needs it)"});
+            }
+            return;
+        }
         bool any = false;
         for (auto& n : names) {
             if (!(wild ? matchesPattern(pattern, n) : n == pattern)) continue;
             const SymbolDef* d = library.definition(n);
             if (wild && d->kind != SymbolKind::Clip) continue;  // patterns are about clips
             any = true;
-            applied[n].push_back(c);
-            if (!sort.empty()) {
-                auto [it, fresh] = sorts.emplace(n, sort);
-                if (!fresh && it->second != sort)
-                    r.violations.push_back({n, "contracts make it both a " + it->second + " and a " + sort});
-            }
+            apply(n);
         }
         if (!any && !wild) {
             if (c.attribute("pending").as_bool()) {
                 if (std::find(r.pending.begin(), r.pending.end(), pattern) == r.pending.end()) r.pending.push_back(pattern);
             }
-            else r.violations.push_back({pattern, "no such clip (the game needs it)"});
+            else if (!implied) r.violations.push_back({pattern, "no such clip (the game needs it)"});
         }
+    };
+    for (auto c : doc.document_element().children("contract")) {
+        ++r.contracts;
+        take(c, false);
     }
+    if (auto root = impliedDoc.document_element())
+        for (auto c : root.children("contract")) take(c, true);
     for (auto& n : names) {
         const SymbolDef* d = library.definition(n);
-        if (auto it = sorts.find(n); it != sorts.end()) check.screenRules(n, *d, it->second);
-        for (auto c : applied[n]) check.contract(n, *d, c);
+        RoomLimits limits;
+        for (auto& [c, implied] : applied[n]) {
+            limits.fingertip = std::max(limits.fingertip, c.attribute("fingertip").as_double(0));
+            limits.subtitleBand = std::max(limits.subtitleBand, c.attribute("subtitleBand").as_double(0));
+            for (auto e : c.children("child"))
+                if (e.attribute("lamp").as_bool()) limits.lamps.insert(e.attribute("path").value());
+        }
+        if (auto it = sorts.find(n); it != sorts.end()) check.screenRules(n, *d, it->second, limits);
+        for (auto& [c, implied] : applied[n]) check.contract(n, *d, c, implied);
     }
     return r;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/services/Xml.h"
+#include "engine/text/Decimal.h"
 
 namespace eng {
 
@@ -44,9 +45,10 @@ public:
     bool number(double& v) {
         skip();
         if (i_ < s_.size() && s_[i_] == '+') ++i_;
-        auto r = std::from_chars(s_.data() + i_, s_.data() + s_.size(), v);
-        if (r.ec != std::errc() || !std::isfinite(v)) return false;
-        i_ = size_t(r.ptr - s_.data());
+        auto r = readDecimal(s_.data() + i_, s_.data() + s_.size());
+        if (!r.ok || !std::isfinite(r.value)) return false;
+        v = r.value;
+        i_ = size_t(r.end - s_.data());
         return true;
     }
     // An arc flag: a lone 0 or 1, which may stand right against the next number.

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "engine/services/Xml.h"
+#include "engine/text/Decimal.h"
 
 namespace eng {
 
@@ -24,10 +25,11 @@ std::vector<double> numbers(std::string_view s) {
         while (i < s.size() && (s[i] == ' ' || s[i] == ',' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
         if (i >= s.size()) break;
         double v = 0;
-        auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
-        if (r.ec != std::errc()) return {};
+        auto r = readDecimal(s.data() + i, s.data() + s.size());
+        if (!r.ok) return {};
+        v = r.value;
         out.push_back(v);
-        i = size_t(r.ptr - s.data());
+        i = size_t(r.end - s.data());
     }
     return out;
 }
@@ -37,9 +39,10 @@ std::optional<double> svgLength(std::string_view s) {
     s = trim(s);
     if (s.empty()) return std::nullopt;
     double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc()) return std::nullopt;
-    std::string_view unit = trim(std::string_view(r.ptr, size_t(s.data() + s.size() - r.ptr)));
+    auto r = readDecimal(s.data(), s.data() + s.size());
+    if (!r.ok) return std::nullopt;
+    v = r.value;
+    std::string_view unit = trim(std::string_view(r.end, size_t(s.data() + s.size() - r.end)));
     // CSS units at 96 per inch.
     if (unit.empty() || unit == "px") return v;
     if (unit == "pt") return v * 96.0 / 72.0;

@@ -1,5 +1,7 @@
 #include "engine/display/Tappable.h"
 
+#include <string>
+
 #include "engine/display/Stage.h"
 
 namespace eng {
@@ -75,6 +77,45 @@ std::vector<Tappable> tappableObjects(Stage& stage) {
     std::vector<Tappable> out;
     collect(stage, stage, out);
     return out;
+}
+
+namespace {
+DisplayObject* findSuffix(const DisplayObject* o, const std::vector<std::string>& parts) {
+    // Does the path end at o with these names?
+    const DisplayObject* at = o;
+    bool match = true;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!at || at->name() != *it) {
+            match = false;
+            break;
+        }
+        at = at->parent();
+    }
+    if (match) return const_cast<DisplayObject*>(o);
+    if (auto c = o->asContainer())
+        for (auto& ch : c->children())
+            if (auto f = findSuffix(ch.get(), parts)) return f;
+    return nullptr;
+}
+}  // namespace
+
+DisplayObject* findByPath(Stage& stage, std::string_view path) {
+    if (auto direct = stage.find(path)) return direct;
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : path) {
+        if (c == '/') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    if (parts.empty()) return nullptr;
+    for (auto& ch : stage.children())
+        if (auto f = findSuffix(ch.get(), parts)) return f;
+    return nullptr;
 }
 
 }  // namespace eng

@@ -40,6 +40,10 @@ public:
     // answers that same object; once the last reference is gone, the next open
     // reads what was last flushed.
     virtual std::shared_ptr<KeyValueStore> open(std::string_view name) = 0;
+    // Whether flushes are meant to reach the disk: false for a copy of the game that was told at
+    // its start that it saves nothing (another copy holds the folder). A flush that fails while
+    // this is true is a save that failed.
+    virtual bool saves() const { return true; }
 };
 
 // A store held in a map; the file store builds on it, and so does the memory

@@ -71,6 +71,9 @@ public:
     std::string info() const;
     // Whether the screen is operated by finger; once true it stays true.
     bool isTouch();
+    // Whether the last save failed, and whether the player was told since the last one that
+    // succeeded.
+    bool saveFailing = false, saveFailureTold = false;
 
     // The six-digit password printed on the note.
     std::string pswdOnPaper() const { return getText(Flags::pswdOnPaper); }

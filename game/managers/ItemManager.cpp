@@ -7,6 +7,7 @@
 #include "engine/services/Trace.h"
 #include "game/ConfirmPanel.h"
 #include "game/constants/Game.h"
+#include "game/content/ClipRules.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneManager.h"
@@ -154,8 +155,8 @@ void ItemManager::expand() {
     playEffect("baropen");
     background_ = eng::ClipLibrary::shared().createClip("AssetItemExpand");
     background_->setName("itemBg");
-    bgIntro_ = background_->addEventListener("FINISHED_INTRO", [this](eng::Event&) { openingFinished(); });
-    bgOutro_ = background_->addEventListener("FINISHED_OUTRO", [this](eng::Event&) { closingFinished(); });
+    bgIntro_ = background_->addEventListener(clips::kFinishedIntro, [this](eng::Event&) { openingFinished(); });
+    bgOutro_ = background_->addEventListener(clips::kFinishedOutro, [this](eng::Event&) { closingFinished(); });
     itemClip_->addChildAt(background_, 0);
     itemButton_->setVisible(false);
     if (restartButton_) restartButton_->setVisible(false);

@@ -10,9 +10,12 @@
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
 #include "game/Scene.h"
+#include "game/content/ClipRules.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneRegistry.h"
+#include "game/managers/TextContentManager.h"
 #include "game/scenes/house/Keyholes.h"
+#include "engine/text/Decimal.h"
 
 namespace game {
 
@@ -48,13 +51,6 @@ std::vector<std::string> split(const std::string& text) {
         if (comma == std::string::npos) return out;
         from = comma + 1;
     }
-}
-
-// A number as earlier builds wrote it: the shortest text, in exponent form when that is shorter.
-std::string shortestText(double d) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-    return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
 // A short excerpt of a value for a trace line.
@@ -185,11 +181,8 @@ bool knownItem(const std::string& key) {
 std::string SaveAndLoadManager::valueText(const StatusValue& v) {
     if (v.isBool()) return v.asBool() ? "true" : "false";
     if (v.isNumber()) {
-        // Fixed notation, the shortest that reads back the same: the largest double takes 309
-        // digits, the smallest 0. and 323 zeros before its digit.
-        char buf[512];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.asNumber(), std::chars_format::fixed);
-        return ec == std::errc() ? std::string(buf, end) : "0";
+        // Fixed notation, the shortest that reads back the same ("100000", never "1e+05").
+        return eng::formatDecimal(v.asNumber(), eng::Notation::Fixed);
     }
     if (v.isText()) return v.asText();
     if (v.isList()) {
@@ -214,10 +207,8 @@ StatusValue SaveAndLoadManager::typedValue(const std::string& text) {
     if (text == "false") return false;
     if (!text.empty()) {
         double d = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
         // As this build writes numbers, or as earlier builds did ("1e+05").
-        if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(d) &&
-            (valueText(d) == text || shortestText(d) == text))
+        if (eng::readDecimal(text, d) && std::isfinite(d) && (valueText(d) == text || eng::formatDecimal(d) == text))
             return d;
     }
     return text;
@@ -337,7 +328,7 @@ bool SaveAndLoadManager::isFirstTime() {
     return !holdsSave(store(SO_NAME)->get(SAVE_KEY)) && !holdsSave(store(SO_PREVIOUS)->get(SAVE_KEY));
 }
 
-void SaveAndLoadManager::saveGame() {
+bool SaveAndLoadManager::saveGame() {
     std::string save = compressGameData();
     auto newest = store(SO_NAME);
     auto replaced = newest->get(SAVE_KEY);
@@ -351,7 +342,22 @@ void SaveAndLoadManager::saveGame() {
         }
     }
     newest->set(SAVE_KEY, save);
-    if (!newest->flush()) eng::trace("save", "the game could not be saved; it goes on unsaved");
+    auto& status = GameStatus::getInstance();
+    if (newest->flush()) {
+        status.saveFailing = status.saveFailureTold = false;
+        return true;
+    }
+    eng::trace("save", "the game could not be saved; it goes on unsaved and tries again at the next scene change");
+    // A copy of the game that was told at its start that it saves nothing is not told again.
+    if (eng::services().stores->saves()) status.saveFailing = true;
+    return false;
+}
+
+std::string SaveAndLoadManager::takeSaveNotice() {
+    auto& status = GameStatus::getInstance();
+    if (!status.saveFailing || status.saveFailureTold) return {};
+    status.saveFailureTold = true;
+    return TextContentManager::getInstance().getDiaSubtitle("cannot_save");
 }
 
 std::optional<SaveAndLoadManager::Continuation> SaveAndLoadManager::loadGame() {
@@ -380,9 +386,9 @@ std::optional<SaveAndLoadManager::Continuation> SaveAndLoadManager::loadGame() {
         if (arg == "undefined") arg.clear();
         std::string name = s.getText(Flags::currentSceneId);
         auto scene = SceneRegistry::getInstance().create(name, arg);
-        if (!scene || !scene->mainMovie() || !scene->mainMovie()->hasLabel("INTRO" + inId)) {
+        if (!scene || !scene->mainMovie() || !scene->mainMovie()->hasLabel(clips::kIntro + inId)) {
             before.restore();
-            setAside(generation, *value, name + " has no entrance \"INTRO" + inId + "\"");
+            setAside(generation, *value, name + " has no entrance \"" + clips::kIntro + inId + "\"");
             continue;
         }
         if (generation != std::string(SO_NAME))

@@ -60,8 +60,13 @@ public:
 
     // True while no generation holds a save (absent, "undefined" or empty).
     static bool isFirstTime();
-    // Writes the save string of the current record and item lists, at once.
-    static void saveGame();
+    // Writes the save string of the current record and item lists, at once; answers whether it
+    // is on disk.
+    static bool saveGame();
+    // The line that tells the player the game cannot be saved: once after a save failed (a
+    // full disk), empty otherwise and until a save succeeds and another fails. Saves go on
+    // being tried at every scene change.
+    static std::string takeSaveNotice();
     // Applies the newest save that passes every check (else the one before it) to the record
     // and the item lists, and answers the scene to continue in with its entry id; nothing
     // when none does, with the record and the lists as they were.

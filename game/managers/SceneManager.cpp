@@ -68,7 +68,7 @@ bool SceneManager::switchScene(ScenePtr outScene, ScenePtr inScene, const std::s
     // saved as it stands, with the incoming scene already recorded as the one to continue in.
     if (outScene_ && outScene_->countsPlayTime()) SaveAndLoadManager::endRecordTime();
     if (status.isGameStated) SaveAndLoadManager::saveGame();
-    TextContentManager::getInstance().updatePlaneSubtitle();
+    TextContentManager::getInstance().updatePlaneSubtitle(SaveAndLoadManager::takeSaveNotice());
 
     if (!outScene_ || !outScene_->stage()) {
         // Nothing on the stage to leave: the incoming scene takes the place at once.

@@ -5,6 +5,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
+#include "game/content/ClipRules.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/VoiceManager.h"
 #include "game/utils/Effects.h"
@@ -119,9 +120,12 @@ void TextContentManager::createNewSubtitle(const std::string& text, bool autoHid
     } else {
         eng::trace("text", "AssetSubtitle has no text field tf/tf");
     }
+    // The line is only read: taps pass it to the buttons at the bottom edge under its band.
+    clip->setMouseEnabled(false);
+    clip->setMouseChildren(false);
     clip->gotoAndPlay("UP");
     std::weak_ptr<eng::MovieClip> weak = clip;
-    eng::ScopedConnection done = clip->addEventListener("FINISHED_OUTRO", [this, weak](eng::Event&) {
+    eng::ScopedConnection done = clip->addEventListener(clips::kFinishedOutro, [this, weak](eng::Event&) {
         auto line = weak.lock();
         if (!line) return;
         for (auto it = lines_.begin(); it != lines_.end(); ++it)

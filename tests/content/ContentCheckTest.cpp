@@ -141,6 +141,59 @@ TEST(ContentCheck, RulesAndContracts) {
          R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
               <child name="key" kind="hotspot" x="-60" y="100" width="40" height="80"/></child></clip>)",
          R"(<contract name="AssetHouse*" screen="room"/>)", ""},
+        {"a hotspot too small for a fingertip",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="switch" kind="hotspot" x="100" y="100" width="27" height="60"/></child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room" fingertip="44"/>)",
+         "AssetHouse1: \"bg/switch\" takes taps over 27 x 60 stage units round (114, 130); a fingertip needs 44 x 44 "
+         "(a small drawing takes a larger tap area)"},
+        {"a small drawing with a larger tap area",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="key" art="box.svg" hit="rect -20 -20 50 50"/></child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room" fingertip="44"/>)", ""},
+        {"a drawn button in the subtitle line's band",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="backBtn" kind="button" x="112" y="352"><up><child kind="shape"><circle cx="0" cy="0" r="27"/></child></up></child>
+              <child name="door" kind="hotspot" x="300" y="300" width="60" height="100"/></child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room" subtitleBand="360"/>)",
+         "AssetHouse1: \"bg/backBtn\" takes taps down to y 379, inside the subtitle line's band (from y 360): the line "
+         "would be drawn through it"},
+        {"a glow over nothing the player can tap",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="door" kind="hotspot" x="400" y="100" width="60" height="100"/>
+              <child name="glow" taps="through"><child kind="shape"><ellipse x="100" y="300" width="90" height="40" opacity="0.3"/></child></child>
+            </child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room"/>)",
+         "AssetHouse1: \"bg/glow\" lets taps through to nothing the player can tap at its centre (145, 320) nor over a "
+         "third of its box: a decoration that draws the eye lies over what it shows"},
+        {"a veil over the whole stage is no cue",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="shadow" taps="through"><child kind="shape"><rect x="0" y="0" width="600" height="400" opacity="0.8"/></child></child>
+            </child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room"/>)", ""},
+        {"a lamp that takes taps",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="light"><child kind="shape"><circle cx="300" cy="70" r="12"/></child></child></child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room"/><contract name="AssetHouse1"><child path="bg/light" lamp="true"/></contract>)",
+         "AssetHouse1: \"bg/light\" only shows a state: it must let taps through to what lies under it"},
+        {"a lamp that lets taps through may stand over nothing",
+         R"(<clip name="AssetHouse1" layout="room" pairs="1"><child name="bg">
+              <child name="light" taps="through"><child kind="shape"><circle cx="300" cy="70" r="12"/></child></child></child></clip>)",
+         R"(<contract name="AssetHouse*" screen="room"/><contract name="AssetHouse1"><child path="bg/light" lamp="true"/></contract>)", ""},
+        {"a way back out of its place",
+         R"(<clip name="R"><child name="bg"><child name="backBtn" kind="hotspot" x="488" y="352" width="50" height="50" scale="1.15" rotation="90"/></child></clip>)",
+         R"(<contract name="R"><child path="bg/backBtn" at="112 326" rotation="90" scale="1"/></contract>)",
+         "R: child \"bg/backBtn\" must stand at 112, 326, stands at 488, 352"},
+        {"a way back at its size",
+         R"(<clip name="R"><child name="bg"><child name="backBtn" kind="hotspot" x="112" y="326" width="50" height="50" scale="1.15" rotation="90"/></child></clip>)",
+         R"(<contract name="R"><child path="bg/backBtn" at="112 326" rotation="90" scale="1"/></contract>)",
+         "R: child \"bg/backBtn\" must be at scale 1, is at 1.15"},
+        {"a set of clips the game does not know",
+         R"(<clip name="R"/>)", R"(<contract set="chairs"/>)",
+         "contracts.xml: contract set=\"chairs\": the game knows no such set of clips"},
+        {"a sort of screen the game does not know",
+         R"(<clip name="R"/>)", R"(<contract name="R" screen="garden"/>)",
+         "contracts.xml: contract \"R\": screen=\"garden\" is not a known sort of screen (loader, title, room, cutscene)"},
         {"loading problems are violations",
          R"(<clip name="R"><child name="x" symbol="Missing"/></clip>)", R"(<contract name="R"/>)",
          "clips/Case.xml:1: no symbol named \"Missing\""},

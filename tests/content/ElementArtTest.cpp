@@ -222,8 +222,10 @@ TEST_F(ElementRender, House01IsDrawnFromItsOneSvgWithEveryPieceInPlace) {
     EXPECT_GT(at(437, 215).r, 150) << "the lamp shows red while locked";
     EXPECT_LT(at(437, 215).g, 120);
     Rect h = hook->getBounds(stage.get());
-    EXPECT_NEAR(h.x, 272 + 3.75, 1);  // the shadow under it starts 3 units in, scaled by 1.25
-    EXPECT_NEAR(h.y, 334, 1);
+    // Its box is its tap area: the pad round the drawing starts 2 units left of it and 8 above,
+    // scaled by 1.25.
+    EXPECT_NEAR(h.x, 272 - 2.5, 1);
+    EXPECT_NEAR(h.y, 334 - 10, 1);
     // A tap on the hook's middle reaches it, and the lamp leaves the keypad its taps.
     EXPECT_EQ(stage->targetAt({h.x + h.width / 2, h.y + h.height / 2}), hook);
     EXPECT_EQ(stage->targetAt({437, 215}), room->find("bg/lockbtn"));

@@ -263,12 +263,14 @@ TEST(Rooms, RemarksSayTheirLines) {
         const char* room; std::initializer_list<const char*> flags; const char* object; const char* line;
     };
     const Case cases[] = {
+        {"House04", {}, "man", "man_window"},
         {"House06", {}, "key", "key_out"},
         {"House12_0", {}, "paperplane", "plane"},
         {"House13", {}, "doghomebtn", "dog"},
         {"House13", {"isDogOut"}, "dog", "dog_block"},
         {"House13", {"isDogOut", "isDogDown"}, "dog1", "dog_sleep"},
         {"House20", {"isAttacked"}, "velmont", "deadman"},
+        {"House22_0", {}, "towel", "towel"},
         {"House27", {}, "btn03", "fall_from"},
     };
     Rooms h;
@@ -818,6 +820,44 @@ TEST(Rooms, TheTelephone) {
             EXPECT_EQ(h.subtitle(), h.line(c.onTap));
         }
     }
+}
+
+// A subtitle line is only read: while the keyholes' "use_key" line stays on screen, the item
+// button and the way back take taps at their centres, where a player aims.
+TEST(Rooms, ASubtitleLineLeavesTheButtonsUnderItTheirTaps) {
+    Rooms h;
+    auto centre = [&](eng::DisplayObject* o) {
+        eng::Rect b = o->getBounds(&h.driver.stage());
+        return eng::Point{b.x + b.width / 2, b.y + b.height / 2};
+    };
+    h.fresh({"isStoneManIn"});
+    h.go("House32_1", "1", "use_key");
+    ASSERT_EQ(h.subtitle(), h.line("use_key"));
+    eng::DisplayObject* button = h.items().itemButton();
+    ASSERT_TRUE(button);
+    eng::Point p = centre(button);
+    h.driver.tap(p.x, p.y);
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.items().barState(), game::ItemManager::BarState::Open) << "the item button at " << p.x << ", " << p.y;
+
+    h.fresh({"isStoneManIn"});
+    h.go("House32_1", "1", "use_key");
+    ASSERT_EQ(h.subtitle(), h.line("use_key"));
+    p = centre(h.object("backBtn"));
+    h.driver.tap(p.x, p.y);
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.current(), "House32") << "the way back at " << p.x << ", " << p.y;
+}
+
+// The plane glowing in the tree is a way to its close-up, as the arrow beside it is.
+TEST(Rooms, ThePlaneInTheTreeLeadsToItsCloseUp) {
+    Rooms h;
+    h.fresh();
+    h.go("House12");
+    ASSERT_TRUE(h.present("paperplane"));
+    ASSERT_TRUE(h.tap("paperplane"));
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.current(), "House12_0");
 }
 
 // Door 2's padlock comes off with the tap that unlocks the door, not at the next visit.

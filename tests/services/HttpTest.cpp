@@ -2,6 +2,7 @@
 // against a real server on 127.0.0.1 that the test starts itself; and the scripted service that
 // game tests use.
 #include "engine/backends/desktop/CurlHttpService.h"
+#include "engine/backends/desktop/NetProtocol.h"
 #include "engine/backends/desktop/ProcessHttpService.h"
 #include "engine/backends/headless/FakeHttpService.h"
 #include "engine/services/Http.h"
@@ -18,7 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -459,6 +463,46 @@ TEST_F(HelperProcessTest, TheHelperLeavesWhenIdleAndLaterRequestsStillWork) {
         EXPECT_EQ(each.response.status, 200) << each.error;
         std::this_thread::sleep_for(100ms);  // no poll: its goodbye waits in the pipe
     }
+}
+
+// A helper that says goodbye at once is started again only after a wait that grows, and after
+// a few in a row the request fails: it is not restarted at every poll.
+TEST_F(HelperProcessTest, AHelperThatLeavesAtOnceIsRestartedWithBackoffThenTheRequestFails) {
+    const std::string counter = ::testing::TempDir() + "/bye-starts";
+    std::remove(counter.c_str());
+    eng::ProcessHttpService http(
+        testSettings(), helper(script("bye.sh", "echo >>" + counter +
+                                                    "\nprintf '\\011\\000\\000\\000B\\000\\000\\000\\000\\000"
+                                                    "\\000\\000\\000'")));
+    Outcome o;
+    http.get(server.url("/ok"), o.onComplete(), o.onError());
+    int polls = pollUntil(http, [&] { return o.over(); });
+    ASSERT_GT(polls, 0);
+    EXPECT_EQ(o.errors, 1);
+    EXPECT_NE(o.error.find("left with the request unanswered"), std::string::npos) << o.error;
+    std::ifstream in(counter);
+    int starts = int(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+    EXPECT_EQ(starts, eng::ProcessHttpService::kMaxQuickEnds);
+    // 50, 100, 200 and 400 ms of waiting between them.
+    EXPECT_TRUE(traces.has("the next one starts in 400 ms"));
+}
+
+// A helper that floods the pipe is read a bounded amount per poll: the answer behind four
+// mebibytes of frames for no request takes many polls, each of them short.
+TEST_F(HelperProcessTest, AFloodFromTheHelperIsReadABoundedAmountPerPoll) {
+    std::string frames;
+    const std::int32_t status = 200;
+    while (frames.size() < (4u << 20)) eng::net::appendFrame(frames, eng::net::Response, 999, "x", &status);
+    eng::net::appendFrame(frames, eng::net::Response, 1, "done", &status);
+    const std::string flood = ::testing::TempDir() + "/flood.bin";
+    std::ofstream(flood, std::ios::binary) << frames;
+    eng::ProcessHttpService http(testSettings(), helper(script("flood.sh", "cat " + flood + "; exec sleep 30")));
+    Outcome o;
+    http.get(server.url("/ok"), o.onComplete(), o.onError());
+    int polls = pollUntil(http, [&] { return o.over(); });
+    ASSERT_GT(polls, 0);
+    EXPECT_EQ(o.response.body, "done") << o.error;
+    EXPECT_GE(polls, int(frames.size() / eng::ProcessHttpService::kMaxReadPerPoll));
 }
 
 TEST_F(HelperProcessTest, DestroyingTheServiceEndsItsHelper) {

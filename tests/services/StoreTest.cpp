@@ -15,7 +15,11 @@
 #include <iterator>
 #include <sstream>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <cstring>
+#include <functional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -436,3 +440,112 @@ TEST_F(FileStoreTest, ANamedPipeInPlaceOfAStoreFileDoesNotBlock) {
     EXPECT_TRUE(fs::is_regular_file(service.pathOf("velmont2")));
     EXPECT_EQ(FileStoreService(dir).open("velmont2")->get("savedata"), "&x=1&items=&saveditems=");
 }
+
+namespace {
+
+// A store file that cannot be read is moved aside whole, under a name never taken before, and
+// the store starts empty; nothing is followed, copied or overwritten.
+TEST_F(FileStoreTest, AStoreThatCannotBeReadIsMovedAsideNeverOverwritten) {
+    const fs::path outside = root / "system-file";
+    writeAll(outside, "not ours");
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path&)> make;
+        const char* why;
+    } cases[] = {
+        {"a link to a file elsewhere", [&](const fs::path& p) { fs::create_symlink(outside, p); }, "symbolic link"},
+        {"larger than a store may be",
+         [](const fs::path& p) {
+             writeAll(p, "doctors-house store 1\n");
+             fs::resize_file(p, FileStoreService::kMaxFileBytes + 1);
+         },
+         "larger than"},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
+    };
+    FileStoreService service(dir);
+    fs::create_directories(dir);
+    const fs::path path = service.pathOf("velmont2");
+    // An earlier unreadable file is already aside: it is never replaced.
+    writeAll(dir / "velmont2.store.unreadable", "the first one");
+    int n = 1;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make(path);
+        traces.clear();
+        auto store = FileStoreService(dir).open("velmont2");
+        EXPECT_TRUE(store->keys().empty());
+        EXPECT_TRUE(traced(c.why));
+        const fs::path aside = dir / ("velmont2.store.unreadable-" + std::to_string(++n));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside))) << "moved to " << aside;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        store->set("savedata", "fresh");
+        EXPECT_TRUE(store->flush());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        fs::remove(path);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "velmont2.store.unreadable-2"));
+    EXPECT_EQ(fs::file_size(dir / "velmont2.store.unreadable-3"), FileStoreService::kMaxFileBytes + 1);
+    EXPECT_EQ(readAll(dir / "velmont2.store.unreadable"), "the first one");
+    EXPECT_EQ(readAll(outside), "not ours");
+    EXPECT_FALSE(fs::exists(dir / "velmont2.store.damaged")) << "nothing of the link's target is copied";
+}
+
+// What could not be read back is not written: one bound for both.
+TEST_F(FileStoreTest, AStoreLargerThanCanBeReadIsNotWritten) {
+    const std::string baseline = writeBaseline();
+    FileStoreService service(dir);
+    auto store = service.open("velmont2");
+    store->set("savedata", std::string(FileStoreService::kMaxFileBytes, 'x'));
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(traced("a store may hold"));
+    EXPECT_EQ(readAll(service.pathOf("velmont2")), baseline);
+}
+
+// The lock is the folder's own: deleting every file in it lets no second copy write.
+TEST_F(FileStoreTest, TheLockHoldsWhenTheFilesInTheFolderAreDeleted) {
+    writeBaseline();
+    FileStoreService first(dir);
+    std::string why;
+    ASSERT_TRUE(first.lock(&why)) << why;
+    for (auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+    FileStoreService second(dir);
+    EXPECT_FALSE(second.lock(&why));
+    EXPECT_NE(why.find("another copy"), std::string::npos) << why;
+    auto theirs = second.open("velmont2");
+    theirs->set("savedata", "second");
+    EXPECT_FALSE(theirs->flush());
+    EXPECT_FALSE(fs::exists(first.pathOf("velmont2")));
+}
+
+// A full disk is found by the lock's probe (an empty file would need no block), yet the folder
+// stays the game's: saves fail until there is space, then succeed.
+TEST_F(FileStoreTest, AFullDiskIsFoundAtTheLockAndSavesResumeWithSpace) {
+    fs::create_directories(dir);
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small filesystem cannot be mounted here (" << std::strerror(errno)
+                     << "); the full-disk case needs root or CAP_SYS_ADMIN";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{dir};
+    const std::string baseline = writeBaseline();
+    {
+        int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        while (::write(fd, "x", 1) > 0) {
+        }
+        ::close(fd);
+    }
+    FileStoreService service(dir);
+    std::string why;
+    EXPECT_TRUE(service.lock(&why)) << why;
+    EXPECT_TRUE(traced("the disk is full"));
+    auto store = service.open("velmont2");
+    store->set("savedata", "later");
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(readAll(service.pathOf("velmont2")), baseline);
+    fs::remove(dir / "filler");
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(FileStoreService(dir).open("velmont2")->get("savedata"), "later");
+}
+
+}  // namespace

@@ -13,6 +13,14 @@
 //                                                 the route's save points
 //   explorer --soak N                             the story's route played N times in one process
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define DH_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DH_LEAK_CHECK 1
+#endif
+#endif
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -460,5 +468,11 @@ int main(int argc, char** argv) {
                      eng::ClipLibrary::shared().problems().size());
     int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(maxStates, maxSeconds, fromRoute, verbose);
     std::fflush(nullptr);
+#if DH_LEAK_CHECK
+    // Under the sanitizers the explorer ends normally: the font caches are let go at exit, and
+    // then LeakSanitizer checks what is left (a leak ends the run with its own exit code).
+    return rc;
+#else
     std::_Exit(rc);
+#endif
 }

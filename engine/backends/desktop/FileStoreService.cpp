@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kMagic = "doctors-house store 1";
 constexpr std::string_view kTrailer = "end ";
-constexpr std::size_t kMaxFileBytes = 64u << 20;  // far above anything the game writes
+constexpr std::size_t kMaxFileBytes = FileStoreService::kMaxFileBytes;
 
 std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
@@ -95,11 +95,12 @@ bool unescape(std::string_view text, std::string* out) {
 // answers false with *missing set.
 bool readFile(const std::filesystem::path& path, std::string* out, bool* missing, std::string* why) {
     *missing = false;
-    // Without blocking: a named pipe put in the store's place must not hold the game up.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Without blocking: a named pipe put in the store's place must not hold the game up. A
+    // link is not followed: what it points to is no store of ours.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         *missing = errno == ENOENT;
-        *why = errnoText(errno);
+        *why = errno == ELOOP ? "it is a symbolic link" : errnoText(errno);
         return false;
     }
     struct stat st {};
@@ -162,6 +163,10 @@ bool writeAtomically(const Shared& s, const std::string& name, const std::string
     };
 
     if (s.readOnly) return fail("this copy of the game does not save: " + s.readOnlyWhy);
+    // The bound of reading is the bound of writing: nothing is written that could not be read.
+    if (bytes.size() > kMaxFileBytes)
+        return fail(std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                    " a store may hold");
     std::error_code ec;
     std::filesystem::create_directories(s.directory, ec);
     if (ec) return fail("cannot create " + s.directory.string() + ": " + ec.message());
@@ -224,7 +229,13 @@ public:
         load();
     }
 
-    bool flush() override { return writeAtomically(*shared_, name_, FileStoreService::encode(data_)); }
+    bool flush() override {
+        if (!keptInPlace_.empty()) {
+            trace("store", "'", name_, "' not written: ", keptInPlace_);
+            return false;
+        }
+        return writeAtomically(*shared_, name_, FileStoreService::encode(data_));
+    }
 
     void clear() override {
         data_.clear();
@@ -252,7 +263,7 @@ private:
         std::string bytes, why;
         bool missing = false;
         if (!readFile(path, &bytes, &missing, &why)) {
-            if (!missing) trace("store", "'", name_, "': cannot read ", path.string(), " (", why, "); starting empty");
+            if (!missing) moveAside(path, why);
             return;
         }
         if (!FileStoreService::decode(bytes, &data_, &why)) {
@@ -283,7 +294,32 @@ private:
               aside.string());
     }
 
+    // A file that cannot be read is renamed out of the way (a link as the link, a pipe as the
+    // pipe: nothing is followed or copied), so that the next flush cannot overwrite it. Where it
+    // cannot be moved, it stays and this store writes nothing.
+    void moveAside(const std::filesystem::path& path, const std::string& why) {
+        auto keep = [&](const std::string& what) {
+            keptInPlace_ = path.string() + " cannot be read (" + why + ") and " + what;
+            trace("store", "'", name_, "': ", keptInPlace_, "; starting empty, nothing will overwrite it");
+        };
+        if (shared_->readOnly) return keep("this copy of the game does not save");
+        for (int n = 1; n <= kAsideNames; ++n) {
+            auto aside = shared_->directory / (name_ + ".store.unreadable" + (n == 1 ? "" : "-" + std::to_string(n)));
+            struct stat st {};
+            if (::lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;  // never over another
+            if (::rename(path.c_str(), aside.c_str()) != 0) return keep("cannot be moved aside: " + errnoText(errno));
+            std::string syncWhy;
+            syncDirectory(shared_->directory, &syncWhy);
+            trace("store", "'", name_, "': cannot read ", path.string(), " (", why, "); it is moved to ",
+                  aside.string(), " and the store starts empty");
+            return;
+        }
+        keep("every name beside it for unreadable files is taken");
+    }
+    static constexpr int kAsideNames = 8;
+
     std::shared_ptr<Shared> shared_;
+    std::string keptInPlace_;  // why this store's file stays where it is, unwritten
 };
 
 }  // namespace
@@ -349,33 +385,44 @@ bool FileStoreService::lock(std::string* why) {
     std::error_code ec;
     std::filesystem::create_directories(directory(), ec);
     if (ec) return refuse("cannot create it: " + ec.message());
-    const auto path = directory() / ".lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return refuse("cannot write in it: " + errnoText(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(".lock is not a regular file");
-    }
+    // The lock is taken on the folder itself, held open: removing any file in it does not
+    // free the lock for a second copy.
+    int fd = ::open(directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return refuse("cannot open it: " + errnoText(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
         return refuse(err == EWOULDBLOCK ? "another copy of the game is using it"
                                          : "cannot lock it: " + errnoText(err));
     }
-    // A directory that takes the lock file but no store file (full, or writable only in
-    // part) shows itself here rather than at the first save.
+    // A folder that cannot take a store file shows itself here rather than at the first save.
+    // The probe writes real bytes and syncs them: an empty file needs no data block, so only
+    // bytes find a full disk.
     const auto probe = directory() / ".probe.tmp";
-    int p = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    ::unlink(probe.c_str());
+    int p = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (p < 0) {
         int err = errno;
         ::close(fd);
         return refuse("cannot write in it: " + errnoText(err));
     }
+    static const char bytes[512] = {};
+    int err = 0;
+    if (::write(p, bytes, sizeof bytes) != ssize_t(sizeof bytes) || ::fsync(p) != 0) err = errno ? errno : EIO;
     ::close(p);
     ::unlink(probe.c_str());
     shared_->lockFd = fd;
     shared_->readOnly = false;
+    if (err == ENOSPC || err == EDQUOT) {
+        // Space may come back while the game runs: saves are tried all the same, each one
+        // failing with its trace until one fits.
+        trace("store", directory().string(), ": the disk is full (", errnoText(err),
+              "); saves will be tried at each scene change");
+    } else if (err != 0) {
+        shared_->lockFd = -1;
+        ::close(fd);
+        return refuse("cannot write in it: " + errnoText(err));
+    }
     return true;
 }
 

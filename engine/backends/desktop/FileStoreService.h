@@ -17,12 +17,18 @@
 // before it, so a cut or damaged file is recognised and read as an empty store; what it held
 // is copied to "<name>.store.damaged" beside it first.
 //
+// A store file is at most kMaxFileBytes, both ways: a larger one is neither read nor written.
+// A file that cannot be read at all (too large, a special file, a symbolic link, no
+// permission) is renamed to "<name>.store.unreadable" (or "-2" … "-8" after it, never over
+// one) and the store starts empty; a link is moved as the link, never followed. When no name
+// is free the file stays and that store writes nothing.
+//
 // One copy of the game writes a directory at a time: lock() takes an exclusive lock on the
-// file ".lock" in it, held until the service is gone. A service that could not lock it (another
-// copy holds it, or the directory cannot be written) reads its stores as usual but writes and
-// deletes nothing: its flushes answer false with a trace. Store files are opened so that no
-// special file in their place (a named pipe, a device) can block or be read: anything but a
-// regular file reads as an empty store.
+// directory itself, through a descriptor held until the service is gone (so that deleting a
+// file in it frees nothing). A service that could not lock it (another copy holds it, or the
+// directory cannot be written) reads its stores as usual but writes and deletes nothing: its
+// flushes answer false with a trace. Store files are opened so that no special file in their
+// place (a named pipe, a device) can block or be read.
 //
 // flush() writes a temporary file beside the store (".velmont2.store.tmp" —
 // store names never start with a dot), syncs it, renames it over the store
@@ -56,6 +62,9 @@ public:
 
     explicit FileStoreService(std::filesystem::path directory, FileOps ops = systemFileOps());
 
+    // Far above anything the game writes.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
+
     // $XDG_DATA_HOME/doctors-house, else $HOME/.local/share/doctors-house.
     // The directory is created by the first flush that needs it.
     static std::filesystem::path defaultDirectory();
@@ -68,10 +77,12 @@ public:
 
     // Takes the directory for this service alone, creating it when needed. Answers false, with
     // the reason in *why, when another copy holds it or it cannot be written; the service then
-    // saves nothing.
+    // saves nothing. A full disk is traced but takes the lock: saves are tried, and fail, until
+    // there is space again.
     bool lock(std::string* why);
     // Whether flushes and deletions reach the disk (false after a lock() that failed).
     bool writable() const { return !shared_->readOnly; }
+    bool saves() const override { return writable(); }
 
     const std::filesystem::path& directory() const { return shared_->directory; }
     std::filesystem::path pathOf(std::string_view name) const;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -176,6 +177,7 @@ bool ProcessHttpService::startHelper() {
     fromHelper_ = out[0];
     output_.clear();
     input_.clear();
+    answered_ = false;
     return true;
 }
 
@@ -184,6 +186,7 @@ void ProcessHttpService::sendUnsent() {
     bool any = false;
     for (auto& [id, e] : requests_) any = any || !e.sent;
     if (!any) return;
+    if (pid_ <= 0 && std::chrono::steady_clock::now() < nextStart_) return;  // a later poll starts it
     if (pid_ <= 0 && !startHelper()) return;
     for (auto& [id, e] : requests_) {
         if (e.sent) continue;
@@ -212,10 +215,26 @@ void ProcessHttpService::flush() {
 }
 
 void ProcessHttpService::endHelper(const std::string& why, bool kill, std::uint64_t resendAfter) {
+    bool wasRunning = pid_ > 0 || fromHelper_ >= 0;
     if (pid_ > 0) {
         if (kill) ::kill(pid_, SIGKILL);
         exited_.push_back(pid_);
         pid_ = 0;
+    }
+    // A helper that leaves before answering anything is not started again at once.
+    if (wasRunning && !answered_) {
+        ++quickEnds_;
+        auto wait = std::min<std::chrono::milliseconds>(kFirstBackoff * (1 << std::min(quickEnds_ - 1, 10)), kMaxBackoff);
+        nextStart_ = std::chrono::steady_clock::now() + wait;
+        if (quickEnds_ >= kMaxQuickEnds) {
+            trace("http", "the network helper ended ", quickEnds_, " times in a row without answering; its requests fail");
+            resendAfter = UINT64_MAX;
+            quickEnds_ = 0;
+        } else {
+            trace("http", "the network helper ended without answering; the next one starts in ", wait.count(), " ms");
+        }
+    } else if (wasRunning) {
+        quickEnds_ = 0;
     }
     closeFd(toHelper_);
     closeFd(fromHelper_);
@@ -258,7 +277,8 @@ void ProcessHttpService::readHelper(std::vector<std::pair<std::shared_ptr<BasicH
     // The longest frame the helper may send: a body at the cap, with its status.
     const std::size_t maxFrame = net::kMinFrame + 4 + std::max(settings_.maxBodyBytes, net::kMaxErrorBytes);
     char chunk[64 * 1024];
-    while (fromHelper_ >= 0) {
+    // What is left waits in the pipe for the next poll.
+    for (std::size_t taken = 0; fromHelper_ >= 0 && taken < kMaxReadPerPoll;) {
         ssize_t n = ::read(fromHelper_, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) return;
@@ -275,6 +295,7 @@ void ProcessHttpService::readHelper(std::vector<std::pair<std::shared_ptr<BasicH
             return;
         }
         input_.append(chunk, std::size_t(n));
+        taken += std::size_t(n);
         std::size_t start = 0;
         for (;;) {
             net::Frame f;
@@ -289,6 +310,7 @@ void ProcessHttpService::readHelper(std::vector<std::pair<std::shared_ptr<BasicH
                     return;
                 }
                 auto it = requests_.find(f.id);
+                if (f.kind == net::Response || f.kind == net::Error) answered_ = true;
                 if (f.kind == net::Response && f.payload.size() >= 4) {
                     if (it == requests_.end()) continue;  // cancelled meanwhile
                     HttpResponse response;

@@ -11,6 +11,11 @@
 // sent a damaged message), those requests fail with an error text, traced, and the next one
 // starts a new helper. Destroying the service kills the helper and waits for nothing.
 //
+// A poll reads at most kMaxReadPerPoll bytes from the helper, so that a helper sending without
+// end cannot hold a frame. A helper that ends before it has answered anything makes the next
+// start wait, from kFirstBackoff doubling up to kMaxBackoff; after kMaxQuickEnds such helpers
+// in a row the requests waiting fail.
+//
 // A write to a helper that has gone raises no SIGPIPE: the signal is blocked around each
 // write, and one it raised is taken away before it is unblocked.
 #include "engine/services/Http.h"
@@ -29,6 +34,10 @@ namespace eng {
 
 class ProcessHttpService : public HttpService {
 public:
+    static constexpr std::size_t kMaxReadPerPoll = 256 * 1024;
+    static constexpr std::chrono::milliseconds kFirstBackoff{50}, kMaxBackoff{2000};
+    static constexpr int kMaxQuickEnds = 5;
+
     struct Options {
         // The helper's executable; empty: doctors-house-net beside this program's executable.
         std::string helper;
@@ -85,6 +94,10 @@ private:
     std::string input_;   // bytes of a frame not yet whole
     std::vector<pid_t> exited_;  // helpers gone, not yet reaped
     bool polling_ = false;
+    // Helpers in a row that ended without an answer, and when the next may start.
+    bool answered_ = false;
+    int quickEnds_ = 0;
+    std::chrono::steady_clock::time_point nextStart_{};
 };
 
 }  // namespace eng

@@ -98,44 +98,13 @@ void HeadlessDriver::tap(double x, double y) {
     frame();
 }
 
-namespace {
-DisplayObject* findSuffix(const DisplayObject* o, const std::vector<std::string>& parts) {
-    // Does the path end at o with these names?
-    const DisplayObject* at = o;
-    bool match = true;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        if (!at || at->name() != *it) {
-            match = false;
-            break;
-        }
-        at = at->parent();
-    }
-    if (match) return const_cast<DisplayObject*>(o);
-    if (auto c = o->asContainer())
-        for (auto& ch : c->children())
-            if (auto f = findSuffix(ch.get(), parts)) return f;
-    return nullptr;
+void HeadlessDriver::wheel(double x, double y, double steps) {
+    stage_->postPointer(PointerAction::Move, x, y);
+    stage_->postWheel(steps);
+    frame();
 }
-}  // namespace
 
-DisplayObject* HeadlessDriver::findPath(std::string_view path) const {
-    if (auto direct = stage_->find(path)) return direct;
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : path) {
-        if (c == '/') {
-            if (!cur.empty()) parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) parts.push_back(cur);
-    if (parts.empty()) return nullptr;
-    for (auto& ch : stage_->children())
-        if (auto f = findSuffix(ch.get(), parts)) return f;
-    return nullptr;
-}
+DisplayObject* HeadlessDriver::findPath(std::string_view path) const { return findByPath(*stage_, path); }
 
 bool HeadlessDriver::reachablePoint(DisplayObject* o, Point& out) { return tapReaches(*stage_, *o, out); }
 

@@ -43,6 +43,7 @@
 
 #include "engine/backends/cairo/CairoRenderer.h"
 #include "engine/display/Stage.h"
+#include "engine/display/StageFit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -67,22 +68,6 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-// How the stage fills a window of another shape than its own.
-enum class StageFit {
-    Stretch,    // the stage covers the window exactly, stretched when the shapes differ (phones)
-    Letterbox,  // the stage keeps its shape, as large as fits, centred between bars (desktop)
-};
-// The fit of this platform: letterbox on the desktop, stretch on phones.
-StageFit platformStageFit();
-
-// Where the stage stands in an output of outW × outH pixels.
-struct StageView {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const StageView&) const = default;
-};
-StageView fitStage(int outW, int outH, double stageW, double stageH, StageFit fit);
-// The stage point under an output pixel position, or nothing when it lies on the bars.
-std::optional<Point> stagePointIn(const StageView& view, double px, double py, double stageW, double stageH);
 // "auto", "software" or "hardware"; false for anything else.
 bool parsePresentation(const std::string& name, Presentation& out);
 

@@ -11,7 +11,7 @@ public:
 
 protected:
     void initRoom() override {
-        display("man", !is(Flags::isDogOut));
+        remark("man", "man_window", !is(Flags::isDogOut));
         display("key", !is(Flags::isKey[1]));
     }
 };

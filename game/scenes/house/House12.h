@@ -11,7 +11,8 @@ public:
 
 protected:
     void initRoom() override {
-        display("paperplane", is(Flags::isPlaneOnTree));
+        // The plane in the tree is a tap's way to the close-up, as the arrow beside it is.
+        leadsAs("paperplane", "btn02", is(Flags::isPlaneOnTree));
         // Once hooked down the plane lies on the ground until it is picked up.
         initItem(
             "groundplane",

@@ -11,7 +11,10 @@ public:
 
 protected:
     // Only reached while key0 is still here.
-    void initRoom() override { pickUp("key", Flags::isKey[0], "key0"); }
+    void initRoom() override {
+        pickUp("key", Flags::isKey[0], "key0");
+        remark("towel", "towel");
+    }
 };
 
 }  // namespace game

@@ -60,6 +60,15 @@ protected:
         }
         return this->leave({movie, out, ""});
     }
+    // A drawing that leads where one of the room's exits leads: a tap on it takes that exit's way.
+    void leadsAs(const std::string& name, std::string_view exitHotspot, bool shown) {
+        for (const HouseExit* row : exitsOf(sceneId_))
+            if (row->hotspot == exitHotspot) {
+                this->initItem(name, [this, way = row->way] { this->leave(way); }, shown);
+                return;
+            }
+        eng::trace("rooms", this->id(), ": no exit \"", exitHotspot, "\" for \"", name, "\" to lead as");
+    }
     // A new visit of this same room, to show what a tap has changed.
     bool reenter(const std::string& out, const std::string& in, const std::string& roomId = {}) {
         return this->leave({sceneId_, out, in, roomId});

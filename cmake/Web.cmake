@@ -1,0 +1,48 @@
+# The browser build (Emscripten): the game's page in ${CMAKE_BINARY_DIR}/site, a static folder
+# that any web server can serve: index.html, the program (doctors-house.js and .wasm), the
+# content pack (content.data and its loader content.js) and the page's own files.
+set(dh_web_dir ${PROJECT_SOURCE_DIR}/engine/backends/web)
+file(GLOB dh_web_srcs CONFIGURE_DEPENDS ${dh_web_dir}/*.cpp)
+# The desktop's store files, content folder and OGG reader serve the browser as they are: the
+# browser's file system holds the content pack and the saves.
+add_library(engine_web STATIC ${dh_web_srcs}
+            ${PROJECT_SOURCE_DIR}/engine/backends/desktop/FileStoreService.cpp
+            ${PROJECT_SOURCE_DIR}/engine/backends/desktop/FolderFiles.cpp
+            ${PROJECT_SOURCE_DIR}/engine/backends/headless/SilentAudioService.cpp)
+target_link_libraries(engine_web PUBLIC engine)
+
+set(dh_site ${CMAKE_BINARY_DIR}/site)
+file(GLOB dh_web_app_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/web/*.cpp)
+add_executable(doctors-house ${dh_web_app_srcs})
+target_link_libraries(doctors-house PRIVATE game engine_web)
+set_target_properties(doctors-house PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${dh_site}
+                      LINK_DEPENDS ${dh_web_dir}/dh_web.js)
+target_link_options(doctors-house PRIVATE
+  "SHELL:--js-library ${dh_web_dir}/dh_web.js"
+  -fwasm-exceptions -lidbfs.js
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sFORCE_FILESYSTEM=1
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
+
+# The content pack: the clips, art, text and sounds, without the authors' notes and sources.
+file(GLOB_RECURSE dh_content_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
+add_custom_command(
+  OUTPUT ${dh_site}/content.data ${dh_site}/content.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dh_site}
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+          python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${dh_site}/content.data
+          --preload ${PROJECT_SOURCE_DIR}/content@/content
+          "--exclude" "*.md" "--exclude" "*/sound/src" "--exclude" "*.py"
+          --js-output=${dh_site}/content.js --no-node
+  DEPENDS ${dh_content_files}
+  COMMENT "Packing the content for the page")
+file(GLOB dh_site_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/web/site/*)
+set(dh_site_copies)
+foreach(f ${dh_site_files})
+  get_filename_component(n ${f} NAME)
+  add_custom_command(OUTPUT ${dh_site}/${n} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${dh_site}/${n} DEPENDS ${f})
+  list(APPEND dh_site_copies ${dh_site}/${n})
+endforeach()
+add_custom_target(site ALL DEPENDS ${dh_site}/content.data ${dh_site_copies})
+add_dependencies(doctors-house site)

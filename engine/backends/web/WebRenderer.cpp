@@ -1,0 +1,252 @@
+#include "engine/backends/web/WebRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/backends/web/WebBridge.h"
+#include "engine/backends/web/WebText.h"
+#include "engine/display/Art.h"
+#include "engine/display/Graphics.h"
+#include "engine/display/SimpleButton.h"
+#include "engine/display/TextField.h"
+#include "engine/services/Trace.h"
+
+namespace eng {
+
+namespace {
+
+constexpr double kTextSlack = 2;  // stage units that glyphs may overhang a text box by
+constexpr double kLargeArtStageArea = 600.0 * 400.0 / 8;
+
+double clampAlpha(double a) { return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 0.0; }
+
+bool drawable(const Matrix& m) {
+    constexpr double kMaxScale = 1e5, kMaxOffset = 1e8;
+    for (double v : {m.a, m.b, m.c, m.d})
+        if (!std::isfinite(v) || std::abs(v) > kMaxScale) return false;
+    if (!std::isfinite(m.tx) || !std::isfinite(m.ty) || std::abs(m.tx) > kMaxOffset || std::abs(m.ty) > kMaxOffset)
+        return false;
+    return std::abs(m.a * m.d - m.b * m.c) > 1e-12;
+}
+
+double scaleOfX(const Matrix& m) { return std::hypot(m.a, m.b); }
+double scaleOfY(const Matrix& m) { return std::hypot(m.c, m.d); }
+
+// The raster scale for art shown at scale s of the output, in the same powers of two as the
+// desktop's, so that both draw the same art from rasters of the same size.
+double artBucket(double s, double stageArea) {
+    if (!(s > 0) || !std::isfinite(s)) return 1;
+    double tolerance = stageArea > kLargeArtStageArea ? 0.22 : 0.07;
+    return std::clamp(std::exp2(std::ceil(std::log2(s) - tolerance)), 0.25, 4.0);
+}
+
+Rect inflate(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+void setTransform(const Matrix& m) { dh_canvas_transform(m.a, m.b, m.c, m.d, m.tx, m.ty); }
+
+bool drawsSomething(const DisplayObject& o) { return o.visible() && !o.isMask() && clampAlpha(o.alpha()) > 0; }
+
+int visibleFills(const Graphics& g) {
+    int n = 0;
+    for (auto& c : g.commands())
+        if (clampAlpha(c.alpha) > 0) ++n;
+    return n;
+}
+
+bool needsGroup(const DisplayObject& o) {
+    switch (o.kind()) {
+        case DisplayKind::Shape:
+            if (auto s = dynamic_cast<const Shape*>(&o)) return visibleFills(s->graphics()) > 1;
+            return false;
+        case DisplayKind::Text:
+        case DisplayKind::Art:
+        case DisplayKind::Button:
+            return false;
+        default:
+            break;
+    }
+    auto c = dynamic_cast<const DisplayObjectContainer*>(&o);
+    if (!c) return false;
+    int n = c->graphicsIfAny() ? visibleFills(*c->graphicsIfAny()) : 0;
+    for (auto& ch : c->children()) {
+        if (drawsSomething(*ch)) ++n;
+        if (n > 1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+WebRenderer::WebRenderer() {
+    dh_canvas_attach();
+    resize();
+}
+
+void WebRenderer::resize() { dh_canvas_size(&outW_, &outH_); }
+
+std::optional<Point> WebRenderer::toStage(const Stage& stage, double px, double py) const {
+    StageView v = fitStage(outW_, outH_, stage.stageWidth(), stage.stageHeight(), StageFit::Letterbox);
+    return stagePointIn(v, px, py, stage.stageWidth(), stage.stageHeight());
+}
+
+void WebRenderer::render(Stage& stage) {
+    if (stage.stageWidth() <= 0 || stage.stageHeight() <= 0) return;
+    view_ = fitStage(outW_, outH_, stage.stageWidth(), stage.stageHeight(), StageFit::Letterbox);
+    deviceFromStage_ = {view_.w / stage.stageWidth(), 0, 0, view_.h / stage.stageHeight(), double(view_.x),
+                        double(view_.y)};
+    pendingArt_ = 0;
+    artArrived_ = false;
+    dh_canvas_begin(background_, view_.x, view_.y, view_.w, view_.h);
+    drawNode(stage, deviceFromStage_, 1);
+    // Three stage pictures' worth: the room shown, the room just left, the overlay and icons.
+    dh_canvas_end(3.0 * view_.w * view_.h * 4);
+    ++renders_;
+    if (renders_ % 64 == 0) {
+        for (auto it = text_.begin(); it != text_.end();) {
+            if (it->second.owner.expired() || renders_ - it->second.lastUsed > 64) it = text_.erase(it);
+            else ++it;
+        }
+    }
+}
+
+void WebRenderer::drawNode(const DisplayObject& o, const Matrix& parentToDevice, double alpha) {
+    if (!o.visible() || o.isMask()) return;
+    double a = alpha * clampAlpha(o.alpha());
+    if (a <= 0) return;
+    Matrix m = parentToDevice * o.localMatrix();
+    if (!drawable(m)) return;
+
+    int saved = 0;
+    if (auto& mask = o.mask()) {
+        Rect r = deviceFromStage_.mapRect(mask->getBounds(nullptr));
+        if (r.empty()) return;
+        dh_canvas_save(), ++saved;
+        dh_canvas_clip_rect(r.x, r.y, r.width, r.height);
+    }
+    bool group = a < 1 && needsGroup(o);
+    if (group) {
+        Rect b = m.mapRect(inflate(o.getBounds(&o), kTextSlack));
+        if (b.empty()) {
+            while (saved--) dh_canvas_restore();
+            return;
+        }
+        b = inflate(b, 2);
+        dh_canvas_push_group(b.x, b.y, b.width, b.height);
+    }
+    double inner = group ? 1 : a;
+
+    switch (o.kind()) {
+        case DisplayKind::Shape:
+            if (auto s = dynamic_cast<const Shape*>(&o)) drawGraphics(s->graphics(), m, inner);
+            break;
+        case DisplayKind::Art:
+            if (auto art = dynamic_cast<const ArtObject*>(&o)) drawArt(*art, m, inner);
+            break;
+        case DisplayKind::Text:
+            if (auto tf = dynamic_cast<const TextField*>(&o)) drawText(*tf, m, inner);
+            break;
+        case DisplayKind::Button:
+            if (auto b = dynamic_cast<const SimpleButton*>(&o))
+                if (auto* s = b->shownState()) drawNode(*s, m, inner);
+            break;
+        default:
+            if (auto c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+                if (auto* g = c->graphicsIfAny()) drawGraphics(*g, m, inner);
+                for (auto& ch : c->children()) drawNode(*ch, m, inner);
+            }
+            break;
+    }
+
+    if (group) dh_canvas_pop_group(a);
+    while (saved--) dh_canvas_restore();
+}
+
+void WebRenderer::drawGraphics(const Graphics& g, const Matrix& m, double alpha) {
+    if (g.empty()) return;
+    setTransform(m);
+    std::vector<double> xy;
+    for (auto& c : g.commands()) {
+        double a = alpha * clampAlpha(c.alpha);
+        if (a <= 0) continue;
+        const Rect& r = c.rect;
+        dh_path_begin();
+        switch (c.kind) {
+            case GraphicsCommand::Rect:
+                if (r.empty()) continue;
+                dh_path_rect(r.x, r.y, r.width, r.height);
+                break;
+            case GraphicsCommand::RoundRect: {
+                if (r.empty()) continue;
+                double rad = std::clamp(c.radius, 0.0, std::min(r.width, r.height) / 2);
+                dh_path_round_rect(r.x, r.y, r.width, r.height, rad);
+                break;
+            }
+            case GraphicsCommand::Ellipse:
+                if (r.empty()) continue;
+                dh_path_ellipse(r.x + r.width / 2, r.y + r.height / 2, r.width / 2, r.height / 2);
+                break;
+            case GraphicsCommand::Polygon:
+            case GraphicsCommand::Polyline: {
+                bool line = c.kind == GraphicsCommand::Polyline;
+                if (c.points.size() < (line ? 2u : 3u) || (line && !(c.lineWidth > 0))) continue;
+                xy.clear();
+                for (auto& p : c.points) xy.push_back(p.x), xy.push_back(p.y);
+                dh_path_points(xy.data(), int(c.points.size()), line ? 0 : 1);
+                break;
+            }
+        }
+        if (c.kind == GraphicsCommand::Polyline) dh_path_stroke(c.color, a, c.lineWidth);
+        else dh_path_fill(c.color, a);  // even-odd, as hit testing counts crossings
+    }
+}
+
+int WebRenderer::artId(const ArtSource& src) {
+    auto it = artIds_.find(src.key);
+    if (it != artIds_.end()) return it->second;
+    int id = int(artIds_.size()) + 1;
+    artIds_.emplace(src.key, id);
+    dh_art_define(id, src.svg.data(), src.svg.size(), src.width, src.height);
+    return id;
+}
+
+void WebRenderer::drawArt(const ArtObject& art, const Matrix& m, double alpha) {
+    const auto& src = art.source();
+    if (!src || src->width <= 0 || src->height <= 0) return;
+    double dsx = scaleOfX(deviceFromStage_), dsy = scaleOfY(deviceFromStage_);
+    double sx = scaleOfX(m) / dsx, sy = scaleOfY(m) / dsy;
+    Rect box = src->box();
+    double area = box.width * box.height * sx * sy;
+    double rx = dsx * artBucket(sx, area), ry = dsy * artBucket(sy, area);
+    // Very large rasters are made at a smaller scale.
+    constexpr double kMaxSide = 8192;
+    if (src->width * rx > kMaxSide) rx = kMaxSide / src->width;
+    if (src->height * ry > kMaxSide) ry = kMaxSide / src->height;
+    Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x, box.y};  // raster pixels to device
+    int drawn = dh_art_draw(artId(*src), rx, ry, pm.a, pm.b, pm.c, pm.d, pm.tx, pm.ty, alpha);
+    if (drawn == 0) ++pendingArt_;
+}
+
+void WebRenderer::drawText(const TextField& tf, const Matrix& m, double alpha) {
+    TextEntry& e = text_[&tf];
+    if (!e.layout || e.revision != tf.layoutRevision() || e.owner.lock().get() != &tf) {
+        e.owner = tf.weak_from_this();
+        e.revision = tf.layoutRevision();
+        e.layout = std::make_shared<WebTextLayout>(tf.richText(), tf.defaultTextFormat(),
+                                                   tf.wordWrap() ? tf.boxWidth() : 0);
+    }
+    e.lastUsed = renders_;
+    if (e.layout->empty()) return;
+    Rect box = tf.contentBounds();
+    Rect area = inflate(box, kTextSlack);
+    dh_canvas_save();
+    setTransform(m);
+    dh_path_begin();
+    dh_path_rect(area.x, area.y, area.width, area.height);
+    dh_canvas_clip_path();
+    setTransform(m * Matrix{1, 0, 0, 1, box.x, box.y});
+    e.layout->draw(box.width, alpha);
+    dh_canvas_restore();
+}
+
+}  // namespace eng

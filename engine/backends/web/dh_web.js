@@ -1,0 +1,397 @@
+// The browser's side of the web backend: the canvas, SVG art, canvas text, Web Audio, fetch,
+// the page's lifecycle and input. The C++ side (engine/backends/web) calls the functions below
+// and is called back through the exported dh_web_* functions.
+mergeInto(LibraryManager.library, {
+  $DH: {
+    canvas: null, ctx: null, main: null, groups: [], groupFree: [],
+    art: null, rasters: null, rasterBytes: 0, frame: 1,
+    sounds: null, channels: null, nextChannel: 1,
+    audio: null, master: null, requests: null, loopTimer: 0, loopFrame: 0,
+    str: function (ptr, len) { return UTF8ToString(ptr, len); },
+    rgba: function (rgb, a) {
+      return 'rgba(' + ((rgb >> 16) & 255) + ',' + ((rgb >> 8) & 255) + ',' + (rgb & 255) + ',' + a + ')';
+    },
+    // Text is measured in a context of its own, so that measuring never disturbs drawing.
+    measureCtx: null,
+    measurer: function () {
+      if (!DH.measureCtx) DH.measureCtx = (typeof OffscreenCanvas !== 'undefined'
+        ? new OffscreenCanvas(1, 1) : document.createElement('canvas')).getContext('2d');
+      return DH.measureCtx;
+    },
+    newCanvas: function (w, h) {
+      var c = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(w, h) : document.createElement('canvas');
+      c.width = w; c.height = h;
+      return c;
+    },
+    wake: function () { if (Module['_dh_web_wake']) Module['_dh_web_wake'](); },
+    // Art rasters not drawn in the last two frames go, least recently drawn first, until the
+    // cache fits its budget.
+    trimRasters: function (budget) {
+      if (DH.rasterBytes <= budget) return;
+      var list = [];
+      DH.rasters.forEach(function (r, k) { if (r.lastDrawn + 1 < DH.frame) list.push([r.lastDrawn, k, r]); });
+      list.sort(function (a, b) { return a[0] - b[0]; });
+      for (var i = 0; i < list.length && DH.rasterBytes > budget; ++i) {
+        DH.rasterBytes -= list[i][2].bytes;
+        DH.rasters.delete(list[i][1]);
+      }
+    },
+  },
+
+  // The tables are made when the page loads (a library object holds plain values only).
+  $DH__postset: 'DH.art = new Map(); DH.rasters = new Map(); DH.sounds = new Map(); ' +
+                'DH.channels = new Map(); DH.requests = new Map();',
+
+  dh_canvas_attach__deps: ['$DH'],
+  dh_canvas_attach: function () {
+    DH.canvas = document.getElementById('stage');
+    DH.main = DH.ctx = DH.canvas.getContext('2d', { alpha: false });
+  },
+  dh_canvas_size__deps: ['$DH'],
+  dh_canvas_size: function (wPtr, hPtr) {
+    var dpr = window.devicePixelRatio || 1;
+    var r = DH.canvas.getBoundingClientRect();
+    var w = Math.max(1, Math.round(r.width * dpr)), h = Math.max(1, Math.round(r.height * dpr));
+    if (DH.canvas.width !== w || DH.canvas.height !== h) { DH.canvas.width = w; DH.canvas.height = h; }
+    HEAP32[wPtr >> 2] = w; HEAP32[hPtr >> 2] = h;
+  },
+  dh_canvas_begin__deps: ['$DH'],
+  dh_canvas_begin: function (rgb, vx, vy, vw, vh) {
+    var c = DH.main;
+    DH.ctx = c; DH.groups.length = 0;
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.globalAlpha = 1;
+    c.fillStyle = DH.rgba(rgb, 1);
+    c.fillRect(0, 0, DH.canvas.width, DH.canvas.height);
+    c.save();
+    c.beginPath(); c.rect(vx, vy, vw, vh); c.clip();
+  },
+  dh_canvas_end__deps: ['$DH'],
+  dh_canvas_end: function (budget) {
+    DH.main.restore();
+    DH.frame++;
+    DH.trimRasters(budget);
+  },
+  dh_canvas_save__deps: ['$DH'],
+  dh_canvas_save: function () { DH.ctx.save(); },
+  dh_canvas_restore__deps: ['$DH'],
+  dh_canvas_restore: function () { DH.ctx.restore(); },
+  dh_canvas_clip_rect__deps: ['$DH'],
+  dh_canvas_clip_rect: function (x, y, w, h) {
+    var c = DH.ctx;
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.beginPath(); c.rect(x, y, w, h); c.clip();
+  },
+  dh_canvas_clip_path__deps: ['$DH'],
+  dh_canvas_clip_path: function () { DH.ctx.clip(); },
+  // A group: what is drawn until dh_canvas_pop_group goes into a picture of its own, which is
+  // then painted with one opacity, so overlapping parts do not show through each other.
+  dh_canvas_push_group__deps: ['$DH'],
+  dh_canvas_push_group: function (x, y, w, h) {
+    var g = DH.groupFree.pop() || { canvas: null, ctx: null };
+    var W = DH.canvas.width, H = DH.canvas.height;
+    if (!g.canvas || g.canvas.width !== W || g.canvas.height !== H) {
+      g.canvas = DH.newCanvas(W, H); g.ctx = g.canvas.getContext('2d');
+    }
+    g.rect = [Math.max(0, Math.floor(x)), Math.max(0, Math.floor(y)), Math.ceil(w) + 1, Math.ceil(h) + 1];
+    g.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    g.ctx.globalAlpha = 1;
+    g.ctx.clearRect(g.rect[0], g.rect[1], g.rect[2], g.rect[3]);
+    g.ctx.save();
+    g.ctx.beginPath(); g.ctx.rect(g.rect[0], g.rect[1], g.rect[2], g.rect[3]); g.ctx.clip();
+    g.parent = DH.ctx;
+    DH.groups.push(g);
+    DH.ctx = g.ctx;
+  },
+  dh_canvas_pop_group__deps: ['$DH'],
+  dh_canvas_pop_group: function (alpha) {
+    var g = DH.groups.pop();
+    if (!g) return;
+    g.ctx.restore();
+    DH.ctx = g.parent;
+    var c = DH.ctx, r = g.rect;
+    c.save();
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.globalAlpha = alpha;
+    var w = Math.min(r[2], g.canvas.width - r[0]), h = Math.min(r[3], g.canvas.height - r[1]);
+    if (w > 0 && h > 0) c.drawImage(g.canvas, r[0], r[1], w, h, r[0], r[1], w, h);
+    c.restore();
+    DH.groupFree.push(g);
+  },
+  dh_canvas_transform__deps: ['$DH'],
+  dh_canvas_transform: function (a, b, c, d, e, f) { DH.ctx.setTransform(a, b, c, d, e, f); },
+  dh_path_begin__deps: ['$DH'],
+  dh_path_begin: function () { DH.ctx.beginPath(); },
+  dh_path_rect__deps: ['$DH'],
+  dh_path_rect: function (x, y, w, h) { DH.ctx.rect(x, y, w, h); },
+  dh_path_round_rect__deps: ['$DH'],
+  dh_path_round_rect: function (x, y, w, h, r) {
+    var c = DH.ctx;
+    c.moveTo(x + w - r, y);
+    c.arc(x + w - r, y + r, r, -Math.PI / 2, 0);
+    c.arc(x + w - r, y + h - r, r, 0, Math.PI / 2);
+    c.arc(x + r, y + h - r, r, Math.PI / 2, Math.PI);
+    c.arc(x + r, y + r, r, Math.PI, 3 * Math.PI / 2);
+    c.closePath();
+  },
+  dh_path_ellipse__deps: ['$DH'],
+  dh_path_ellipse: function (cx, cy, rx, ry) {
+    DH.ctx.moveTo(cx + rx, cy);
+    DH.ctx.ellipse(cx, cy, rx, ry, 0, 0, 2 * Math.PI);
+    DH.ctx.closePath();
+  },
+  dh_path_points__deps: ['$DH'],
+  dh_path_points: function (ptr, n, close) {
+    var c = DH.ctx, p = ptr >> 3;
+    c.moveTo(HEAPF64[p], HEAPF64[p + 1]);
+    for (var i = 1; i < n; ++i) c.lineTo(HEAPF64[p + 2 * i], HEAPF64[p + 2 * i + 1]);
+    if (close) c.closePath();
+  },
+  dh_path_fill__deps: ['$DH'],
+  dh_path_fill: function (rgb, alpha) {
+    DH.ctx.globalAlpha = 1;
+    DH.ctx.fillStyle = DH.rgba(rgb, alpha);
+    DH.ctx.fill('evenodd');
+  },
+  dh_path_stroke__deps: ['$DH'],
+  dh_path_stroke: function (rgb, alpha, width) {
+    var c = DH.ctx;
+    c.globalAlpha = 1;
+    c.strokeStyle = DH.rgba(rgb, alpha);
+    c.lineWidth = width; c.lineCap = 'round'; c.lineJoin = 'round';
+    c.stroke();
+  },
+
+  // SVG art: the browser decodes each document once; rasters are made per scale and kept
+  // within the budget given at the end of each frame.
+  dh_art_define__deps: ['$DH'],
+  dh_art_define: function (id, svgPtr, svgLen, width, height) {
+    var svg = UTF8ToString(svgPtr, svgLen);
+    var entry = { img: new Image(), ready: false, failed: false, width: width, height: height };
+    var url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+    entry.img.onload = function () {
+      entry.ready = true; URL.revokeObjectURL(url);
+      Module['_dh_web_art_ready'](id, 1);
+    };
+    entry.img.onerror = function () {
+      entry.failed = true; URL.revokeObjectURL(url);
+      Module['_dh_web_art_ready'](id, 0);
+    };
+    entry.img.src = url;
+    DH.art.set(id, entry);
+  },
+  // Draws the art rasterised at rx, ry pixels per unit, with the matrix from raster pixels to
+  // the output. Answers 1 when drawn, 0 while its document is still being decoded, -1 when it
+  // cannot be drawn at all.
+  dh_art_draw__deps: ['$DH'],
+  dh_art_draw: function (id, rx, ry, a, b, c, d, e, f, alpha) {
+    var art = DH.art.get(id);
+    if (!art || art.failed) return -1;
+    if (!art.ready) return 0;
+    var key = id + ':' + rx + ':' + ry;
+    var r = DH.rasters.get(key);
+    if (!r) {
+      var w = Math.min(8192, Math.max(1, Math.ceil(art.width * rx - 1e-6)));
+      var h = Math.min(8192, Math.max(1, Math.ceil(art.height * ry - 1e-6)));
+      var cv = DH.newCanvas(w, h);
+      cv.getContext('2d').drawImage(art.img, 0, 0, art.width * rx, art.height * ry);
+      r = { canvas: cv, bytes: w * h * 4, lastDrawn: DH.frame };
+      DH.rasters.set(key, r);
+      DH.rasterBytes += r.bytes;
+    }
+    r.lastDrawn = DH.frame;
+    var x = DH.ctx;
+    x.setTransform(a, b, c, d, e, f);
+    x.globalAlpha = alpha;
+    x.drawImage(r.canvas, 0, 0);
+    x.globalAlpha = 1;
+    return 1;
+  },
+  dh_art_bytes__deps: ['$DH'],
+  dh_art_bytes: function () { return DH.rasterBytes; },
+
+  // Canvas text. A font is a CSS font string; its height above and below the baseline comes
+  // from the font's own box.
+  dh_text_width__deps: ['$DH'],
+  dh_text_width: function (fontPtr, textPtr, textLen) {
+    var m = DH.measurer();
+    m.font = UTF8ToString(fontPtr);
+    return m.measureText(UTF8ToString(textPtr, textLen)).width;
+  },
+  dh_font_metrics__deps: ['$DH'],
+  dh_font_metrics: function (fontPtr, outPtr) {
+    var font = UTF8ToString(fontPtr);
+    var m = DH.measurer();
+    m.font = font;
+    var t = m.measureText('Hg\u4e2d');
+    var asc = t.fontBoundingBoxAscent, desc = t.fontBoundingBoxDescent;
+    if (!(asc > 0)) { asc = t.actualBoundingBoxAscent; desc = t.actualBoundingBoxDescent; }
+    HEAPF64[outPtr >> 3] = asc; HEAPF64[(outPtr >> 3) + 1] = desc;
+  },
+  dh_text_draw__deps: ['$DH'],
+  dh_text_draw: function (fontPtr, textPtr, textLen, x, y, rgb, alpha, underline, width) {
+    var c = DH.ctx;
+    c.font = UTF8ToString(fontPtr);
+    c.textBaseline = 'alphabetic';
+    c.globalAlpha = 1;
+    c.fillStyle = DH.rgba(rgb, alpha);
+    c.fillText(UTF8ToString(textPtr, textLen), x, y);
+    if (underline) c.fillRect(x, y + 1, width, Math.max(1, parseFloat(c.font) / 16));
+  },
+
+  // The frame loop: the next call of dh_web_tick comes at the next animation frame (mode 0),
+  // after a delay (mode 1), or not until something wakes the loop (mode 2).
+  dh_loop_request__deps: ['$DH'],
+  dh_loop_request: function (mode, delayMs) {
+    if (DH.loopTimer) { clearTimeout(DH.loopTimer); DH.loopTimer = 0; }
+    if (mode === 2) {
+      if (DH.loopFrame) { cancelAnimationFrame(DH.loopFrame); DH.loopFrame = 0; }
+      return;
+    }
+    if (mode === 1) {
+      if (DH.loopFrame) { cancelAnimationFrame(DH.loopFrame); DH.loopFrame = 0; }
+      DH.loopTimer = setTimeout(function () { DH.loopTimer = 0; Module['_dh_web_tick'](performance.now()); },
+                                Math.max(0, delayMs));
+      return;
+    }
+    if (!DH.loopFrame)
+      DH.loopFrame = requestAnimationFrame(function (t) { DH.loopFrame = 0; Module['_dh_web_tick'](t); });
+  },
+  dh_now_ms: function () { return performance.now(); },
+  dh_page_hidden: function () { return document.visibilityState === 'hidden' ? 1 : 0; },
+  dh_page_title: function (ptr) { document.title = UTF8ToString(ptr); },
+  dh_page_open: function (ptr) {
+    var w = window.open(UTF8ToString(ptr), '_blank', 'noopener');
+    return w === null ? 0 : 1;
+  },
+  // Leaving the game: the closing page, or back in the browser's history where there is one.
+  dh_page_leave: function () {
+    if (window.dhLeave) window.dhLeave(); else location.replace('closed.html');
+  },
+  dh_page_owns_saves: function () { return window.dhOwnsSaves === false ? 0 : 1; },
+  dh_page_persist__deps: ['$FS'],
+  dh_page_persist: function () {
+    FS.syncfs(false, function (err) { if (err) console.warn('saves: ' + err); });
+  },
+
+  // Web Audio. The context starts suspended until the first touch or key (browsers require a
+  // gesture); sounds are decoded from the OGG bytes the game hands over.
+  dh_audio_load__deps: ['$DH'],
+  dh_audio_load: function (id, ptr, len) {
+    if (!DH.audio) {
+      var AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return;
+      DH.audio = new AC();
+      DH.master = DH.audio.createGain();
+      DH.master.connect(DH.audio.destination);
+      var unlock = function () { if (DH.audio.state !== 'running') DH.audio.resume(); };
+      ['pointerdown', 'touchend', 'keydown'].forEach(function (t) { window.addEventListener(t, unlock, true); });
+    }
+    var bytes = HEAPU8.slice(ptr, ptr + len).buffer;
+    var s = { buffer: null, waiting: [] };
+    DH.sounds.set(id, s);
+    DH.audio.decodeAudioData(bytes).then(function (b) {
+      s.buffer = b;
+      s.waiting.forEach(function (ch) { ch.start(); });
+      s.waiting = [];
+    }, function () {
+      s.failed = true;
+      console.warn('sound ' + id + ' cannot be decoded');
+    });
+  },
+  dh_audio_play__deps: ['$DH'],
+  dh_audio_play: function (id, loops, volume) {
+    var s = DH.sounds.get(id);
+    if (!s || s.failed || !DH.audio) return 0;
+    var n = DH.nextChannel++;
+    var gain = DH.audio.createGain();
+    gain.gain.value = volume;
+    gain.connect(DH.master);
+    var ch = { gain: gain, src: null, stopped: false };
+    ch.start = function () {
+      if (ch.stopped) return;
+      var src = DH.audio.createBufferSource();
+      src.buffer = s.buffer;
+      src.connect(gain);
+      if (loops !== 0) src.loop = true;
+      src.onended = function () {
+        if (ch.stopped) return;
+        ch.stopped = true;
+        DH.channels.delete(n);
+        gain.disconnect();
+        Module['_dh_web_sound_ended'](n);
+      };
+      if (loops > 0) src.start(0, 0, s.buffer.duration * (loops + 1));
+      else src.start();
+      ch.src = src;
+    };
+    DH.channels.set(n, ch);
+    if (s.buffer) ch.start(); else s.waiting.push(ch);
+    return n;
+  },
+  dh_audio_volume__deps: ['$DH'],
+  dh_audio_volume: function (n, volume) {
+    var ch = DH.channels.get(n);
+    if (ch) ch.gain.gain.value = volume;
+  },
+  dh_audio_stop__deps: ['$DH'],
+  dh_audio_stop: function (n) {
+    var ch = DH.channels.get(n);
+    if (!ch) return;
+    ch.stopped = true;
+    DH.channels.delete(n);
+    if (ch.src) { try { ch.src.stop(); } catch (e) {} }
+    ch.gain.disconnect();
+  },
+  dh_audio_suspend__deps: ['$DH'],
+  dh_audio_suspend: function (on) {
+    if (!DH.audio) return;
+    if (on) DH.audio.suspend(); else DH.audio.resume();
+  },
+
+  // HTTP with fetch: the answer comes back through dh_web_http_done or dh_web_http_failed.
+  dh_http_get__deps: ['$DH'],
+  dh_http_get: function (id, urlPtr, totalMs, maxBytes) {
+    var url = UTF8ToString(urlPtr);
+    var abort = new AbortController();
+    var timer = setTimeout(function () { abort.abort(); }, totalMs);
+    var failed = function (why) {
+      clearTimeout(timer);
+      if (!DH.requests.delete(id)) return;
+      var n = lengthBytesUTF8(why) + 1, p = _malloc(n); stringToUTF8(why, p, n);
+      Module['_dh_web_http_failed'](id, p);
+      _free(p);
+    };
+    DH.requests.set(id, abort);
+    fetch(url, { signal: abort.signal, credentials: 'omit', cache: 'no-store' }).then(function (resp) {
+      var reader = resp.body ? resp.body.getReader() : null;
+      var parts = [], size = 0;
+      var done = function () {
+        clearTimeout(timer);
+        if (!DH.requests.delete(id)) return;
+        var p = _malloc(size + 1), at = p;
+        parts.forEach(function (b) { HEAPU8.set(b, at); at += b.length; });
+        Module['_dh_web_http_done'](id, resp.status, p, size);
+        _free(p);
+      };
+      if (!reader) return done();
+      var pump = function () {
+        return reader.read().then(function (r) {
+          if (r.done) return done();
+          size += r.value.length;
+          if (size > maxBytes) { abort.abort(); return failed('the answer is larger than ' + maxBytes + ' bytes'); }
+          parts.push(r.value);
+          return pump();
+        });
+      };
+      return pump();
+    }).catch(function (e) {
+      failed(abort.signal.aborted ? 'timed out' : 'no connection (' + (e && e.message || e) + ')');
+    });
+  },
+  dh_http_cancel__deps: ['$DH'],
+  dh_http_cancel: function (id) {
+    var a = DH.requests.get(id);
+    if (a) { DH.requests.delete(id); a.abort(); }
+  },
+});
