@@ -81,6 +81,10 @@ void Movie::playIntro(const std::string& inId) {
     if (music_ == Music::FadesOut) {
         auto& sound = SoundManager::getInstance();
         sound.fade(sound.currentId, -1, 0);
+    } else if (music_ == Music::CreditsMusic) {
+        // Comes up slowly under the telephone's ring; the walkthrough screen's own music takes
+        // over from it (its cross-fade to "start").
+        SoundManager::getInstance().cross("credit", std::nullopt, FadeOptions{3.0, {}});
     }
     Scene::playIntro(inId);
 }
