@@ -152,6 +152,8 @@ public:
 
 private:
     void handle(const SDL_Event& ev, Stage& stage);
+    // Whether the event is the loop's wake from another thread (taken: the next is a new one).
+    static bool takeWake(const SDL_Event& ev);
     void flushMove(Stage& stage);
     void pointer(Stage& stage, PointerAction a, double x, double y);
     void setActive(Stage& stage, bool active);
