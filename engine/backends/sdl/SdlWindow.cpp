@@ -417,14 +417,33 @@ bool SdlWindow::setIcon(const WindowIcon& icon) {
     return true;
 }
 
-bool SdlWindow::fullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool SdlWindow::fullscreen() const { return window_ && full_; }
 
+// The game sizes the window to the screen itself, without a frame, rather than asking the
+// window manager: without one (a bare X server) SDL's full screen takes the screen's size for
+// the window while the window keeps its own, and the stage laid out for the screen is cropped.
+// Leaving puts back the window's frame, size and place, and the layout with them.
 void SdlWindow::setFullscreen(bool on) {
-    if (!window_ || on == fullscreen()) return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        trace("window", "cannot ", on ? "go to" : "leave", " the full screen: ", SDL_GetError());
+    if (!window_ || on == full_) return;
+    if (on) {
+        SDL_Rect screen{};
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0 || screen.w <= 0 || screen.h <= 0) {
+            trace("window", "cannot go to the full screen: ", SDL_GetError());
+            return;
+        }
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    full_ = on;
     resized_ = true;  // the picture is made again at the new size
 }
 
