@@ -11,6 +11,8 @@
 #include "game/events/VelmontEvent.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneManager.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
 #include "game/utils/Effects.h"
 #include "game/navigation/Navigation.h"
@@ -330,14 +332,14 @@ void ItemManager::ask(const std::string& text, std::function<void()> action, boo
 
 void ItemManager::combineItems(const std::string& selected, const std::string& partner) {
     auto& t = TextContentManager::getInstance();
-    const std::string text =
-        fillQuestion(t.getDiaSubtitle("confirm_mix"), t.getQuotedItemName(selected), t.getQuotedItemName(partner));
+    const std::string text = linebreaks::fillQuestion(
+        t.getDiaSubtitle("confirm_mix"), {{"{a}", t.getQuotedItemName(selected)}, {"{b}", t.getQuotedItemName(partner)}}, GameStatus::getInstance().language);
     ask(text, [selected, partner] { getInstance().combine(selected, partner); }, true);
 }
 
 void ItemManager::burnItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(fillQuestion(t.getDiaSubtitle("confirm_burn"), t.getQuotedItemName(key)),
+    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_burn"), {{"{a}", t.getQuotedItemName(key)}}, GameStatus::getInstance().language),
         [key] {
             auto& m = getInstance();
             if (m.burnItemRule) m.burnItemRule(key);
@@ -348,7 +350,7 @@ void ItemManager::burnItem(const std::string& key) {
 
 void ItemManager::abandonItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(fillQuestion(t.getDiaSubtitle("confirm_abandon"), t.getQuotedItemName(key)),
+    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_abandon"), {{"{a}", t.getQuotedItemName(key)}}, GameStatus::getInstance().language),
         [key] {
             auto& m = getInstance();
             Inventory::getInstance().removeItem(key);

@@ -58,29 +58,6 @@ std::string keptOnOneLine(std::string_view text) {
     return out;
 }
 
-std::string fillQuestion(std::string_view question, std::string_view a, std::string_view b) {
-    static constexpr std::string_view kBreakHere = "\u200B";  // a zero-width space
-    std::string text(question);
-    for (auto [placeholder, name] : {std::pair<std::string_view, std::string_view>{"{a}", a}, {"{b}", b}}) {
-        const std::string quoted = "\"" + std::string(placeholder) + "\"";
-        for (size_t at = 0; (at = text.find(quoted, at)) != std::string::npos;) {
-            const size_t end = at + quoted.size();
-            // The characters just outside the quote marks.
-            size_t previous = at;
-            if (previous > 0) --previous;
-            while (previous > 0 && (static_cast<unsigned char>(text[previous]) & 0xC0) == 0x80) --previous;
-            const bool cjkBefore = at > 0 && breaksAnywhere(codePoint(text, previous).first);
-            const bool cjkAfter = end < text.size() && breaksAnywhere(codePoint(text, end).first);
-            std::string filled = std::string(cjkBefore ? kBreakHere : "") + "\"" + std::string(name) + "\"" +
-                                 std::string(cjkAfter ? kBreakHere : "");
-            text.replace(at, quoted.size(), filled);
-            at += filled.size();
-        }
-        text = replacePlaceholder(text, placeholder, name);
-    }
-    return text;
-}
-
 void TextContentManager::build() {
     if (built_) return;
     built_ = true;

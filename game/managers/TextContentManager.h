@@ -80,9 +80,5 @@ std::string replacePlaceholder(std::string text, std::string_view placeholder, s
 // (which draws nothing) goes between two characters of which one is Chinese, Japanese or Korean.
 std::string keptOnOneLine(std::string_view text);
 
-// A question of the item bar filled in: "{a}" and "{b}" become the names as the question quotes
-// them (getQuotedItemName). Where a quoted name stands between Chinese characters, a line may
-// break just outside its quote marks, which would otherwise hold it to its neighbours.
-std::string fillQuestion(std::string_view question, std::string_view a, std::string_view b = {});
 
 }  // namespace game

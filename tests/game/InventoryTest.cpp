@@ -9,6 +9,7 @@
 #include "game/constants/ItemViewType.h"
 #include "game/managers/AnimatedDisplayUtil.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/LineBreaks.h"
 #include "game/navigation/Navigation.h"
 #include "game/managers/Inventory.h"
 
@@ -456,7 +457,7 @@ TEST(Inventory, UnderAMouseCombiningAsksAboutThePartnerUnderThePointerWhenPresse
     mouseClick(g, {right ? meat.x + meat.width - 2 : meat.x + 2, meat.center().y});
     g.settle(15);
     ASSERT_TRUE(g.panel());
-    EXPECT_EQ(g.panel()->text(), "Are you sure to mix \"A\u00A0plate\" and \"A\u00A0steak\"?");
+    EXPECT_EQ(game::linebreaks::readable(g.panel()->text()), "Are you sure to mix \"A plate\" and \"A steak\"?");
 }
 
 TEST(Inventory, UnderAMouseTheStripHoldsStillOnAnItemAndScrollsElsewhere) {

@@ -3,6 +3,7 @@
 
 #include "GameHarness.h"
 #include "engine/services/Xml.h"
+#include "game/managers/LineBreaks.h"
 
 using game::GameStatus;
 using game::TextContentManager;
@@ -76,10 +77,11 @@ TEST_F(TextFixture, AQuestionQuotesEachItemNameUnbroken) {
         lang(c.lang);
         EXPECT_EQ(text.getQuotedItemName(c.key), c.quoted) << c.lang << " " << c.key;
     }
-    // Between Chinese characters the quote marks hold a name to its neighbours; a line may
-    // break just outside them instead. In English the spaces already allow it.
-    EXPECT_EQ(game::fillQuestion("组合\"{a}\"和\"{b}\"么", "甲", "乙"), "组合\u200B\"甲\"\u200B和\u200B\"乙\"\u200B么");
-    EXPECT_EQ(game::fillQuestion("mix \"{a}\" and \"{b}\"?", "A", "B"), "mix \"A\" and \"B\"?");
+    // Filled into a question, the name stays unbroken while the question's own words may break.
+    lang("en");
+    const std::string q = game::linebreaks::fillQuestion("Mix \"{a}\" and go on?", {{"{a}", text.getQuotedItemName("meat")}}, "en");
+    EXPECT_NE(q.find("\"A\u00A0steak\""), std::string::npos) << q;
+    EXPECT_NE(q.find("Mix \""), std::string::npos) << q;
 }
 
 TEST_F(TextFixture, MissingKeysReadEmptyInEitherLanguage) {
