@@ -27,6 +27,8 @@ echo "== explorer and monkey (bounded)"
 ./build/tools/explorer --max-seconds 60
 ./build/tools/explorer --monkey 100000 --seed 1
 
+# fontconfig's own fonts look lost to LeakSanitizer (scripts/lsan.supp says why).
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 echo "== fuzz targets (clang, 20 s each)"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DDH_FUZZ=ON -DDH_SDL=OFF \
   -DDH_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
