@@ -14,6 +14,12 @@ echo "== content check"
 ./build/tools/content-check content
 ./build/tools/text-fit content
 python3 tools/check_catalogues.py
+echo "== the window playthrough under a virtual display, beside the stages below"
+# It plays at the game's own pace while the suites, the explorer, the fuzzers and the sanitizer
+# build load the same cores, and is waited for at the end.
+bash scripts/window-playthrough.sh build >build/window-playthrough.log 2>&1 &
+window_play=$!
+trap 'kill $window_play 2>/dev/null || true' EXIT
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -35,4 +41,16 @@ echo "== tests under AddressSanitizer and UBSan"
 bash scripts/build.sh build-asan -DDH_SANITIZE=ON -DDH_BENCH=OFF -DDH_SDL=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+echo "== monkey and soak under AddressSanitizer, LeakSanitizer at their end"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ./build-asan/tools/explorer --monkey 20000 --seed 1
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ./build-asan/tools/explorer --soak 2
+echo "== the window playthrough"
+if ! wait $window_play; then
+  tail -n 40 build/window-playthrough.log
+  exit 1
+fi
+trap - EXIT
+tail -n 2 build/window-playthrough.log
 echo "== all checks passed"

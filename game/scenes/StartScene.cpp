@@ -1,6 +1,7 @@
 #include "game/scenes/StartScene.h"
 
 #include "engine/content/ClipLibrary.h"
+#include "engine/display/TextField.h"
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
@@ -32,7 +33,12 @@ std::shared_ptr<TextLink> StartScene::wrap(const char* clipName, const char* id,
 void StartScene::initButtons() {
     auto& status = GameStatus::getInstance();
     title_ = getClip("title");
-    if (title_) title_->gotoAndStop(status.language);
+    if (title_) {
+        title_->gotoAndStop(status.language);
+        // The plate names the game as the catalogue does, as the window's title and the credits do.
+        if (auto* name = title_->findAs<eng::TextField>(status.language == "en" ? "nameEn" : "nameCn"))
+            name->setText(TextContentManager::getInstance().getLabel("game_title"));
+    }
 
     newBtn_ = wrap("newbtn", "new", "new_game");
     continueBtn_ = wrap("continuebtn", "continue", "continue_game");

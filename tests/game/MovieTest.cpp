@@ -454,4 +454,37 @@ TEST(Movies, EachCutsceneOnTheWayPlaysOnlyWhileItsFlagIsFalse) {
     EXPECT_EQ(h.current(), "House06");
 }
 
+// The ending is scored: the credits' music comes up under the ending, plays on through the
+// credits, and gives way to the walkthrough screen's own music there.
+TEST(Movies, TheEndingAndTheCreditsHaveTheirOwnMusicUntilTheWalkthroughScreen) {
+    Cutscenes h;
+    h.status().language = "en";
+    ASSERT_TRUE(h.enter("House14_0", "1"));
+    h.driver.advanceMs(2500);
+    auto& sound = game::SoundManager::getInstance();
+    auto own = [&](const char* id) { return sound.getSoundById(id)->getOwnST(); };
+    ASSERT_EQ(sound.currentId, "house");
+    auto m = h.start("EndingMovie", "House14_0", "1");
+    h.until([&] { return m->stage() != nullptr; });
+    h.driver.advanceMs(1500);
+    EXPECT_GT(own("credit"), 0.3);  // rising over three seconds
+    EXPECT_LT(own("credit"), 0.7);
+    h.driver.advanceMs(2000);
+    EXPECT_DOUBLE_EQ(own("credit"), 1);
+    EXPECT_DOUBLE_EQ(own("house"), 0);
+    EXPECT_EQ(sound.currentId, "credit");
+    auto played = h.services.audio->log();
+    EXPECT_NE(std::find(played.begin(), played.end(), "play EndingSound loops=-1 volume=0"), played.end());
+
+    h.until([&] { return h.current() == "CreditMovie"; }, 24 * 60);
+    h.driver.advanceMs(3000);
+    EXPECT_DOUBLE_EQ(own("credit"), 1) << "the credits roll to it";
+    h.until([&] { return h.current() == "FeatureMovie"; }, 24 * 120);
+    ASSERT_EQ(h.current(), "FeatureMovie");
+    h.driver.advanceMs(2500);
+    EXPECT_DOUBLE_EQ(own("credit"), 0);
+    EXPECT_DOUBLE_EQ(own("start"), 1);
+    EXPECT_EQ(sound.currentId, "start");
+}
+
 }  // namespace

@@ -484,6 +484,25 @@ TEST_F(WindowFixture, ATapOnAStageAtRestIsHandledInTheNextFrameAndNoFrameRunsBef
     EXPECT_GT(d.stage().drawsDone(), 0u);
 }
 
+// A caller that runs the loop a frame at a time (the playthrough's hand does) gets frames at the
+// game's pace, not back to back: each run goes on from the last one's due time.
+TEST_F(WindowFixture, FramesRunOneAtATimeKeepTheirPace) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    LoopOnTheClock loop(*this);
+    auto mover = std::make_shared<Sprite>();  // something moves: every frame is needed
+    d.stage().addChild(mover);
+    Connections c;
+    c += mover->addEventListener(events::ENTER_FRAME, [&](Event&) { mover->setX(mover->x() + 1); });
+    const int runs = 6;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        const uint64_t until = d.stage().framesRun() + 1;
+        window.run(d.stage(), [&] { return d.stage().framesRun() < until; });
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, (runs - 1) * d.stage().frameIntervalMs() - 1) << "frames ran back to back";
+}
+
 TEST_F(WindowFixture, ATimerWakesTheLoopAtRestForItsFrame) {
     if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
     LoopOnTheClock loop(*this);

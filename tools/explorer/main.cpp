@@ -20,9 +20,7 @@
 #define DH_LEAK_CHECK 1
 #endif
 #endif
-#if DH_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
+
 #include <sys/resource.h>
 
 #include <chrono>
@@ -471,9 +469,10 @@ int main(int argc, char** argv) {
     int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(maxStates, maxSeconds, fromRoute, verbose);
     std::fflush(nullptr);
 #if DH_LEAK_CHECK
-    // The exit below skips the leak check that runs at a normal end: it runs here, and a leak
-    // ends the run with LeakSanitizer's own exit code.
-    __lsan_do_leak_check();
-#endif
+    // Under the sanitizers the explorer ends normally: the font caches are let go at exit, and
+    // then LeakSanitizer checks what is left (a leak ends the run with its own exit code).
+    return rc;
+#else
     std::_Exit(rc);
+#endif
 }

@@ -1,6 +1,7 @@
 #include "engine/backends/headless/ScriptRunner.h"
 #include "engine/text/Decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -101,10 +102,10 @@ ScriptRunner::Args ScriptRunner::split(const std::string& line) {
 
 bool ScriptRunner::framesLeft(const std::string& step, int64_t n, std::ostream& out) const {
     uint64_t used = driver_.stage().framesRun() - scriptStartFrame_;
-    int64_t left = used >= uint64_t(kMaxScriptFrames) ? 0 : kMaxScriptFrames - int64_t(used);
+    int64_t left = used >= uint64_t(maxScriptFrames_) ? 0 : maxScriptFrames_ - int64_t(used);
     if (n > left) {
         out << "error: " << step << ": " << n << " more frames would pass the script's bound of "
-            << kMaxScriptFrames << " frames (" << used << " run)\n";
+            << maxScriptFrames_ << " frames (" << used << " run)\n";
         return false;
     }
     return true;
@@ -116,7 +117,8 @@ bool ScriptRunner::advanceFrames(const std::string& step, int64_t n, std::ostrea
     return true;
 }
 
-ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.stage().framesRun()) {
+ScriptRunner::ScriptRunner(HeadlessDriver& d, int64_t maxScriptFrames)
+    : driver_(d), scriptStartFrame_(d.stage().framesRun()), maxScriptFrames_(std::min(maxScriptFrames, kMaxScriptFrames)) {
     addCommand("frames", "frames N", [this](const Args& a, std::ostream& out) {
         auto n = wholeNumber(a[0], a[1], 0, kMaxStepFrames, out);
         return n && advanceFrames(a[0], *n, out);
@@ -133,9 +135,9 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.
             return false;
         }
         uint64_t used = driver_.stage().framesRun() - scriptStartFrame_;
-        if (double(used) + frames > double(kMaxScriptFrames)) {
+        if (double(used) + frames > double(maxScriptFrames_)) {
             out << "error: ms: " << show(frames) << " more frames would pass the script's bound of "
-                << kMaxScriptFrames << " frames (" << used << " run)\n";
+                << maxScriptFrames_ << " frames (" << used << " run)\n";
             return false;
         }
         driver_.advanceMs(*ms);
@@ -189,6 +191,16 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.
             return true;
         });
     }
+    addCommand("wheel", "wheel X Y STEPS", [this](const Args& a, std::ostream& out) {
+        auto x = number(a[0], a[1], -kMaxCoordinate, kMaxCoordinate, out);
+        if (!x) return false;
+        auto y = number(a[0], a[2], -kMaxCoordinate, kMaxCoordinate, out);
+        if (!y) return false;
+        auto steps = number(a[0], a[3], -100, 100, out);
+        if (!steps) return false;
+        driver_.wheel(*x, *y, *steps);
+        return true;
+    });
     addCommand("key", "key back|home|menu", [this](const Args& a, std::ostream& out) {
         Key k = a[1] == "back" ? Key::Back : a[1] == "home" ? Key::Home : Key::Menu;
         driver_.key(k, [&out, name = a[1]](bool prevented) {

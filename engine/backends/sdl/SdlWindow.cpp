@@ -559,6 +559,17 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
             mouseButton(stage, ev.type == SDL_MOUSEBUTTONDOWN, ev.button.x, ev.button.y);
             break;
+        case SDL_MOUSEWHEEL:
+            if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+            {
+                // Down or to the right scrolls on.
+                double steps = double(ev.wheel.preciseX) - double(ev.wheel.preciseY);
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+                if (steps == 0) break;
+                flushMove(stage);
+                stage.postWheel(steps);
+            }
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -676,7 +687,6 @@ void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing, double askEve
     lastStage_ = stage.weak_from_this();
     stage.markDirty();  // the first frame draws
     LoopWaker waker;    // threads wake the loop with an SDL event while it runs
-    FramePacer pacer(wallMs());  // when frames run (see FramePacer)
     while (!quit_ && (!keepGoing || keepGoing())) {
         pumpEvents(stage);
         if (quit_) break;
@@ -690,11 +700,11 @@ void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing, double askEve
         // Input that arrives during a rest is a notice, which needs the next frame: it runs at once.
         const double clock = rt.nowMs();  // read before the wall: the timer's frame is never early
         const double now = wallMs();
-        const FramePacer::Step step = pacer.next(stage.frameNeed(), clock, now, interval);
+        const FramePacer::Step step = pacer_.next(stage.frameNeed(), clock, now, interval);
         if (step.kind == FramePacer::Step::Kind::RunFrame) {
             stage.frame();
             stage.drawIfChanged();
-            pacer.frameRanAt(now, stage.frameIntervalMs());  // the frame may have changed the rate
+            pacer_.frameRanAt(now, stage.frameIntervalMs());  // the frame may have changed the rate
             continue;
         }
         constexpr double kNever = std::numeric_limits<double>::infinity();

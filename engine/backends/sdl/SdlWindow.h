@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "engine/backends/cairo/CairoRenderer.h"
+#include "engine/display/FramePacer.h"
 #include "engine/display/Stage.h"
 #include "engine/display/StageFit.h"
 
@@ -119,6 +120,8 @@ public:
 
     // The frame loop: input, then a frame whenever the stage needs one (see above), until the
     // window is closed, Back's default action or quit() ends it, or keepGoing answers false.
+    // Frames keep their pace from one run to the next: a run that starts within a frame
+    // interval of the last frame waits for its due time.
     // keepGoing is asked before every frame and at every wake; while the stage rests that may
     // be seldom, so a caller whose answer changes with the time alone (a deadline, a rest to
     // wait out) gives askEveryMs, and is asked at least that often. When the frame rate is so
@@ -193,6 +196,7 @@ private:
     long long finger_ = -1;  // the touch that acts as the pointer, -1 when none
     std::weak_ptr<DisplayObject> lastStage_;  // the stage drawn last, to let go of it on close
     CairoRenderer cairo_{1, 1};
+    FramePacer pacer_;  // the frame loop's pacing, across runs of the loop
 };
 
 }  // namespace eng

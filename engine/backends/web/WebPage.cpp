@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/backends/web/WebBridge.h"
 #include "engine/backends/web/WebServices.h"
@@ -20,6 +21,12 @@ WebPage* thePage = nullptr;
 constexpr double kEarlyMs = 6;
 // Further away than this, the next frame is waited for with a timer rather than animation frames.
 constexpr double kTimerMs = 34;
+// Frame intervals longer than this are the background's: notices do not wait for a frame.
+constexpr double kSlowFrameMs = 1000;
+// How often the network is looked at between such frames while a request is in flight.
+constexpr double kNoticePollMs = 50;
+// Longer waits are left to a notice (a browser's timer holds at most about 24 days).
+constexpr double kLongestWaitMs = 1e9;
 
 }  // namespace
 
@@ -37,25 +44,22 @@ WebPage::~WebPage() {
 void WebPage::start() {
     stage_.setRenderer(&renderer_);
     stage_.markDirty();
-    due_ = dh_now_ms();
+    pacer_.restart(dh_now_ms());
     dh_loop_request(0, 0);
 }
 
 void WebPage::tick(double now) {
     ++callbacks_;
-    now = std::max(now, dh_now_ms());
-    Stage::FrameNeed need = stage_.frameNeed();
-    double clock = Runtime::current().nowMs();
-    double next = std::numeric_limits<double>::infinity();
-    if (need.kind == Stage::FrameNeed::Kind::EveryFrame) next = due_;
-    else if (need.kind == Stage::FrameNeed::Kind::AtTime) next = std::max(due_, now + std::max(0.0, need.atMs - clock));
-    if (now + kEarlyMs >= next) {
+    now = std::max(now, dh_now_ms()) + kEarlyMs;
+    // While frames are far apart (the background), notices, timers and the network are served
+    // between them.
+    if (stage_.frameIntervalMs() > kSlowFrameMs) stage_.processNotices();
+    FramePacer::Step step =
+        pacer_.next(stage_.frameNeed(), Runtime::current().nowMs(), now, stage_.frameIntervalMs());
+    if (step.kind == FramePacer::Step::Kind::RunFrame) {
         stage_.frame();
         stage_.drawIfChanged();
-        double step = stage_.frameIntervalMs();
-        // A loop that falls more than a frame behind (or comes back from a rest) counts again
-        // from now rather than racing to catch up.
-        due_ = now - due_ > step ? now + step : due_ + step;
+        pacer_.frameRanAt(now, stage_.frameIntervalMs());
     }
     if (drawWanted_) {
         // Art decoded since the last drawing is shown, in a frame or without one.
@@ -67,15 +71,21 @@ void WebPage::tick(double now) {
 }
 
 void WebPage::schedule(double now) {
-    Stage::FrameNeed need = stage_.frameNeed();
-    double clock = Runtime::current().nowMs();
-    double next;
-    if (need.kind == Stage::FrameNeed::Kind::EveryFrame) next = due_;
-    else if (need.kind == Stage::FrameNeed::Kind::AtTime) next = std::max(due_, now + std::max(0.0, need.atMs - clock));
-    else if (drawWanted_) return dh_loop_request(0, 0);
-    else return dh_loop_request(2, 0);
-    if (drawWanted_) next = std::min(next, now);
-    double wait = next - now;
+    if (drawWanted_) return dh_loop_request(0, 0);
+    const double interval = stage_.frameIntervalMs();
+    const bool slow = interval > kSlowFrameMs;
+    if (slow && stage_.hasPendingNotices()) return dh_loop_request(1, 0);
+    FramePacer::Step step = pacer_.next(stage_.frameNeed(), Runtime::current().nowMs(), now, interval);
+    double wakeAt = std::numeric_limits<double>::infinity();
+    if (step.kind == FramePacer::Step::Kind::RunFrame) wakeAt = now;
+    else if (step.kind == FramePacer::Step::Kind::SleepUntil) wakeAt = step.wakeAtMs;
+    if (slow) {
+        if (stage_.sourcesNeedTicking()) wakeAt = std::min(wakeAt, now + kNoticePollMs);
+        double timer = Runtime::current().msUntilNextTimer();
+        if (timer >= 0) wakeAt = std::min(wakeAt, now + timer);
+    }
+    double wait = wakeAt - now;
+    if (!(wait < kLongestWaitMs)) return dh_loop_request(2, 0);  // until a notice wakes the page
     // A hidden page gets no animation frames: its (rare) frames come by timer.
     if (!visible_ || wait > kTimerMs) dh_loop_request(1, std::max(0.0, wait));
     else dh_loop_request(0, 0);
@@ -111,10 +121,7 @@ void WebPage::visibility(bool visible) {
     visible_ = visible;
     if (audio_) audio_->suspend(!visible);
     stage_.postActivation(visible);
-    if (visible) {
-        stage_.markDirty();
-        due_ = dh_now_ms();
-    }
+    if (visible) stage_.markDirty();
     wake();
 }
 

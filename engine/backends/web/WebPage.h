@@ -2,8 +2,8 @@
 // The game's page: the frame loop on the browser's animation frames, the pointer, the page's
 // lifecycle and the Back gesture.
 //
-// Frame loop: after every frame the stage says when it next needs one (Stage::frameNeed): the
-// loop then asks for the next animation frame while something moves, sets a timer for the next
+// Frame loop: after every frame the stage says when it next needs one (Stage::frameNeed), and
+// the pacing shared with the desktop's window (FramePacer) says when to run it: the loop asks for the next animation frame while something moves, sets a timer for the next
 // timer of the game while only a timer runs, and asks for nothing at all while the stage rests:
 // a page at rest runs no callback until input, a decoded picture, a sound's end or an answer
 // from the network wakes it. Frames keep the stage's frame rate whatever the display's.
@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "engine/backends/web/WebRenderer.h"
+#include "engine/display/FramePacer.h"
 #include "engine/display/Stage.h"
 #include "engine/services/Services.h"
 
@@ -52,7 +53,7 @@ private:
     Stage& stage_;
     WebRenderer& renderer_;
     WebAudioService* audio_;
-    double due_ = 0;
+    FramePacer pacer_;
     bool pressedOnStage_ = false;
     bool visible_ = true;
     bool drawWanted_ = false;  // decoded art waits to be shown
