@@ -3,6 +3,7 @@
 
 #include "GameHarness.h"
 #include "engine/services/Xml.h"
+#include "game/managers/LineBreaks.h"
 
 using game::GameStatus;
 using game::TextContentManager;
