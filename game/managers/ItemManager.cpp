@@ -10,6 +10,7 @@
 #include "game/events/VelmontEvent.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/navigation/BarHelp.h"
 #include "game/navigation/Navigation.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/SoundManager.h"
@@ -193,6 +194,7 @@ void ItemManager::openingFinished() {
         return;
     }
     createNavigation();
+    help_ = std::make_shared<BarHelp>(*itemClip_);
 }
 
 void ItemManager::createNavigation() {
@@ -223,6 +225,7 @@ void ItemManager::fold() {
     }
     if (itemButton_) itemButton_->setVisible(false);
     if (background_) background_->gotoAndPlay("OUTRO");
+    help_.reset();
     removeNavigation();
     TextContentManager::getInstance().updatePlaneSubtitle();
     SceneManager::getInstance().showArrows();
