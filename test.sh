@@ -17,8 +17,8 @@ python3 tools/check_catalogues.py
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== explorer and monkey (bounded)"
-./build/tools/explorer --max-seconds 60
+echo "== explorer (every state of the story up to the dog let out) and monkey (bounded)"
+./build/tools/explorer --until isDogOut --threads "$jobs" --max-seconds 1200
 ./build/tools/explorer --monkey 100000 --seed 1
 
 echo "== fuzz targets (clang, 20 s each)"

@@ -14,8 +14,8 @@
 
 namespace game {
 
-bool SaveAndLoadManager::isExtraMode = false;
-bool SaveAndLoadManager::segmentOpen_ = false;
+thread_local bool SaveAndLoadManager::isExtraMode = false;
+thread_local bool SaveAndLoadManager::segmentOpen_ = false;
 
 // The inventory as the save sees it; the one place the save touches it.
 std::vector<std::string> SavedInventory::itemList() { return ItemManager::getInstance().itemList; }

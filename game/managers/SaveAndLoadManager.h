@@ -42,7 +42,7 @@ public:
     static constexpr const char* SAVE_KEY = "savedata";
 
     // Always off: checkExtra turns it off and nothing turns it on.
-    static bool isExtraMode;
+    static thread_local bool isExtraMode;
 
     // True while no generation holds a save (absent, "undefined" or empty).
     static bool isFirstTime();
@@ -82,7 +82,7 @@ public:
     static std::string whyNotContinuable(const SaveData& data);
 
 private:
-    static bool segmentOpen_;
+    static thread_local bool segmentOpen_;
 };
 
 // What the save needs of the inventory: the held item keys and the put-aside keys, newest
