@@ -23,8 +23,8 @@ trap 'kill $window_play 2>/dev/null || true' EXIT
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== explorer and monkey (bounded)"
-./build/tools/explorer --max-seconds 60
+echo "== explorer (every state of the story up to the dog let out) and monkey (bounded)"
+./build/tools/explorer --until isDogOut --threads "$jobs" --max-seconds 1200
 ./build/tools/explorer --monkey 100000 --seed 1
 
 # fontconfig's own fonts look lost to LeakSanitizer (scripts/lsan.supp says why).
