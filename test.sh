@@ -17,6 +17,10 @@ python3 tools/check_catalogues.py
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== the browser version, played in headless Chromium on a phone's screen"
+bash scripts/build-web.sh build-web
+/usr/bin/python3 tests/web/browser_test.py --site build-web/site --desktop build/app/doctors-house --out build-web/test-out
+
 echo "== explorer and monkey (bounded)"
 ./build/tools/explorer --max-seconds 60
 ./build/tools/explorer --monkey 100000 --seed 1

@@ -82,7 +82,10 @@ class Site:
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def close(self):
-        self.server.shutdown()
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
 
 
 class Browser:
@@ -509,6 +512,35 @@ def upright_phone(run):
         assert page.point('newbtn'), 'the tap on an upright phone missed'
     finally:
         b.close()
+
+
+@test
+def offline_after_the_first_visit(run):
+    site = Site(run.args.site)  # a server of its own, stopped once the page is kept
+    b = Browser()
+    try:
+        page = Page(b, site.url)
+        page.open()
+        page.rest()
+        end = time.time() + 30
+        while not page.js('return !!(navigator.serviceWorker && navigator.serviceWorker.controller)'):
+            if time.time() > end:
+                raise AssertionError('no service worker took the page over')
+            time.sleep(0.1)
+            page.d.refresh()
+            page.started()
+        site.close()  # no server any more, and the browser's network cut as well
+        b.cdp('Network.enable')
+        b.cdp('Network.emulateNetworkConditions',
+              {'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        page.open()
+        page.rest()
+        page.tap('enBtn')
+        page.rest()
+        assert page.point('newbtn'), 'offline, the title did not come'
+    finally:
+        b.close()
+        site.close()
 
 
 def main():
