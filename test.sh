@@ -23,6 +23,10 @@ trap 'kill $window_play 2>/dev/null || true' EXIT
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== the browser version, played in headless Chromium on a phone's screen"
+bash scripts/build-web.sh build-web
+/usr/bin/python3 tests/web/browser_test.py --site build-web/site --desktop build/app/doctors-house --out build-web/test-out
+
 echo "== explorer (every state of the story up to the dog let out) and monkey (bounded)"
 ./build/tools/explorer --until isDogOut --threads "$jobs" --max-seconds 1200
 ./build/tools/explorer --monkey 100000 --seed 1
