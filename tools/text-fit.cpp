@@ -79,9 +79,7 @@ struct Failure {
 // the renderer's (which then hands fontconfig back).
 class GlyphCheck {
 public:
-    GlyphCheck() : map_(pango_cairo_font_map_new()) {
-        eng::useGameFonts(map_);
-        context_ = pango_font_map_create_context(map_);
+    GlyphCheck() : map_((eng::useGameFonts(), pango_cairo_font_map_new())), context_(pango_font_map_create_context(map_)) {
         loadGameFonts();
     }
     ~GlyphCheck() {
