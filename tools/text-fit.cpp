@@ -416,11 +416,13 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
         // Item names, and the mixtures the item manager makes: two items of one type with no
         // combined item of their own.
         std::map<std::string, std::string> names;  // key -> name, mixtures included
+        std::map<std::string, std::string> quoted;  // key -> the name as a question quotes it
         std::vector<std::pair<std::string, std::string>> plain;
         for (pugi::xml_node it : items.children()) {
             if (std::string(it.name()) == "combine") continue;
             plain.emplace_back(it.name(), textOf(it, lang));
             names[it.name()] = textOf(it, lang);
+            quoted[it.name()] = game::keptOnOneLine(textOf(it, lang));
         }
         const std::string mixture = textOf(items.child("combine"), lang);
         for (size_t i = 0; i < plain.size(); ++i)
@@ -432,6 +434,8 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
                 if (clips.has(a + "_" + b)) continue;
                 std::string name = game::replacePlaceholder(mixture, "{a}", names[a]);
                 names[a + "^" + b] = game::replacePlaceholder(name, "{b}", names[b]);
+                name = game::replacePlaceholder(mixture, "{a}", quoted[a]);
+                quoted[a + "^" + b] = game::replacePlaceholder(name, "{b}", quoted[b]);
             }
         if (!mixture.empty() && names.size() == plain.size()) c.glyphsOnly("combine", lang, mixture);
         c.words.clear();
@@ -463,9 +467,9 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
                     const std::string entry = k.find('^') != std::string::npos ? "combine" : k;
                     return std::string(items.child(entry.c_str()).attribute(a).value()) == "true";
                 };
-                for (auto& [ka, na] : names) {
+                for (auto& [ka, na] : quoted) {
                     if (key == "confirm_mix" && attr(ka, "combine")) {
-                        for (auto& [kb, nb] : names)
+                        for (auto& [kb, nb] : quoted)
                             if (kb != ka)
                                 filled.emplace_back(ka + ", " + kb,
                                                     game::linebreaks::fillQuestion(text, {{"{a}", na}, {"{b}", nb}}, lang));

@@ -15,6 +15,7 @@
 #include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
 #include "game/utils/Effects.h"
+#include "game/navigation/BarHelp.h"
 #include "game/navigation/Navigation.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/SoundManager.h"
@@ -177,6 +178,7 @@ void ItemManager::openingFinished() {
         return;
     }
     createNavigation();
+    help_ = std::make_shared<BarHelp>(*itemClip_);
 }
 
 void ItemManager::createNavigation() {
@@ -208,6 +210,7 @@ void ItemManager::fold() {
     }
     if (itemButton_) itemButton_->setVisible(false);
     if (background_) background_->gotoAndPlay("OUTRO");
+    help_.reset();
     removeNavigation();
     TextContentManager::getInstance().updatePlaneSubtitle();
     SceneManager::getInstance().showArrows();
@@ -333,13 +336,13 @@ void ItemManager::ask(const std::string& text, std::function<void()> action, boo
 void ItemManager::combineItems(const std::string& selected, const std::string& partner) {
     auto& t = TextContentManager::getInstance();
     const std::string text = linebreaks::fillQuestion(
-        t.getDiaSubtitle("confirm_mix"), {{"{a}", t.getItemName(selected)}, {"{b}", t.getItemName(partner)}}, GameStatus::getInstance().language);
+        t.getDiaSubtitle("confirm_mix"), {{"{a}", t.getQuotedItemName(selected)}, {"{b}", t.getQuotedItemName(partner)}}, GameStatus::getInstance().language);
     ask(text, [selected, partner] { getInstance().combine(selected, partner); }, true);
 }
 
 void ItemManager::burnItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_burn"), {{"{a}", t.getItemName(key)}}, GameStatus::getInstance().language),
+    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_burn"), {{"{a}", t.getQuotedItemName(key)}}, GameStatus::getInstance().language),
         [key] {
             auto& m = getInstance();
             if (m.burnItemRule) m.burnItemRule(key);
@@ -350,7 +353,7 @@ void ItemManager::burnItem(const std::string& key) {
 
 void ItemManager::abandonItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_abandon"), {{"{a}", t.getItemName(key)}}, GameStatus::getInstance().language),
+    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_abandon"), {{"{a}", t.getQuotedItemName(key)}}, GameStatus::getInstance().language),
         [key] {
             auto& m = getInstance();
             Inventory::getInstance().removeItem(key);
