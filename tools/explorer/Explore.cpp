@@ -471,7 +471,6 @@ std::string Session::canonicalKey() {
     std::sort(fields.begin(), fields.end());
     std::string key;
     for (auto& f : fields) key += f + "&";
-    auto& items = game::ItemManager::getInstance();
     auto& held = game::Inventory::getInstance();
     key += "|items:";
     for (auto& k : sorted(held.itemList)) key += k + ",";
@@ -481,7 +480,8 @@ std::string Session::canonicalKey() {
     if (!inRoom()) key += "|screen";
     if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;
     if (!barClosed() || !inRoom()) {
-        if (auto nav = game::ItemManager::getInstance().navigation(); nav && nav->menu) key += "|menu:" + nav->menu->id;
+        if (auto nav = game::ItemManager::getInstance().navigation(); nav && nav->menu)
+            key += "|menu:" + nav->menu->id;
         std::vector<std::string> names;
         for (auto& t : targets(driver_->stage())) names.push_back(t.name);
         std::sort(names.begin(), names.end());
