@@ -11,6 +11,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "tools/explorer/Explore.h"
+#include "FontconfigLeaks.h"
 
 namespace {
 constexpr int kActions = 40;

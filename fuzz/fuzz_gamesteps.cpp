@@ -13,6 +13,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "tools/explorer/Explore.h"
+#include "FontconfigLeaks.h"
 
 namespace {
 

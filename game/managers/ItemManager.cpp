@@ -11,8 +11,11 @@
 #include "game/events/VelmontEvent.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneManager.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
 #include "game/utils/Effects.h"
+#include "game/navigation/BarHelp.h"
 #include "game/navigation/Navigation.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/SoundManager.h"
@@ -175,6 +178,7 @@ void ItemManager::openingFinished() {
         return;
     }
     createNavigation();
+    help_ = std::make_shared<BarHelp>(*itemClip_);
 }
 
 void ItemManager::createNavigation() {
@@ -206,6 +210,7 @@ void ItemManager::fold() {
     }
     if (itemButton_) itemButton_->setVisible(false);
     if (background_) background_->gotoAndPlay("OUTRO");
+    help_.reset();
     removeNavigation();
     TextContentManager::getInstance().updatePlaneSubtitle();
     SceneManager::getInstance().showArrows();
@@ -330,14 +335,14 @@ void ItemManager::ask(const std::string& text, std::function<void()> action, boo
 
 void ItemManager::combineItems(const std::string& selected, const std::string& partner) {
     auto& t = TextContentManager::getInstance();
-    std::string text = replacePlaceholder(t.getDiaSubtitle("confirm_mix"), "{a}", t.getItemName(selected));
-    text = replacePlaceholder(text, "{b}", t.getItemName(partner));
+    const std::string text = linebreaks::fillQuestion(
+        t.getDiaSubtitle("confirm_mix"), {{"{a}", t.getQuotedItemName(selected)}, {"{b}", t.getQuotedItemName(partner)}}, GameStatus::getInstance().language);
     ask(text, [selected, partner] { getInstance().combine(selected, partner); }, true);
 }
 
 void ItemManager::burnItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(replacePlaceholder(t.getDiaSubtitle("confirm_burn"), "{a}", t.getItemName(key)),
+    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_burn"), {{"{a}", t.getQuotedItemName(key)}}, GameStatus::getInstance().language),
         [key] {
             auto& m = getInstance();
             if (m.burnItemRule) m.burnItemRule(key);
@@ -348,7 +353,7 @@ void ItemManager::burnItem(const std::string& key) {
 
 void ItemManager::abandonItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(replacePlaceholder(t.getDiaSubtitle("confirm_abandon"), "{a}", t.getItemName(key)),
+    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_abandon"), {{"{a}", t.getQuotedItemName(key)}}, GameStatus::getInstance().language),
         [key] {
             auto& m = getInstance();
             Inventory::getInstance().removeItem(key);

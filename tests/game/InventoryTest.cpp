@@ -9,6 +9,7 @@
 #include "game/constants/ItemViewType.h"
 #include "game/managers/AnimatedDisplayUtil.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/LineBreaks.h"
 #include "game/navigation/Navigation.h"
 #include "game/managers/Inventory.h"
 
@@ -252,6 +253,37 @@ TEST(Inventory, ConfirmTappedTwiceQuicklyRunsItsActionOnce) {
     EXPECT_EQ(panel->parent(), nullptr);
 }
 
+// The plate is as tall as its question: the links come right under the text, and a longer
+// question makes a taller plate with the same margins.
+TEST(Inventory, TheQuestionsPlateIsSizedToItsText) {
+    Inventory g;
+    struct Shown { double plateTop, plateBottom, textBottom, confirmTop, cancelBottom; };
+    auto show = [&](const std::string& text) {
+        auto panel = std::make_shared<game::ConfirmPanel>();
+        panel->create(text, nullptr);
+        g.main->addChild(panel);
+        g.settle(15);
+        auto plate = panel->find("panel/plate")->getBounds(nullptr);
+        auto tf = panel->findAs<eng::TextField>("panel/tf");
+        const double textBottom = tf->getBounds(nullptr).y + tf->textHeight();
+        Shown s{plate.y, plate.y + plate.height, textBottom, panel->confirmLink()->getBounds(nullptr).y,
+                panel->cancelLink()->getBounds(nullptr).y + panel->cancelLink()->getBounds(nullptr).height};
+        g.main->removeChild(panel.get());
+        return s;
+    };
+    const Shown one = show("Are you sure to restart this game?");
+    const Shown three = show("Are you sure to abandon \"Mixture of \"A\u00A0bottle\u00A0of\u00A0strong\u00A0wine\" "
+                             "and \"A\u00A0steak\"\"?");
+    for (const Shown& s : {one, three}) {
+        EXPECT_GT(s.confirmTop, s.textBottom);
+        EXPECT_LT(s.confirmTop - s.textBottom, 30);  // no empty room between text and links
+        EXPECT_LT(s.cancelBottom, s.plateBottom);
+        EXPECT_LT(s.plateBottom - s.cancelBottom, 35);
+        EXPECT_NEAR((s.plateTop + s.plateBottom) / 2, 200, 8);  // centred (the fade-in slide aside)
+    }
+    EXPECT_GT(three.plateBottom - three.plateTop, one.plateBottom - one.plateTop + 20);
+}
+
 TEST(Inventory, NothingBelowAnOpenPanelTakesTaps) {
     Inventory g;
     g.give({"hook"});
@@ -425,7 +457,7 @@ TEST(Inventory, UnderAMouseCombiningAsksAboutThePartnerUnderThePointerWhenPresse
     mouseClick(g, {right ? meat.x + meat.width - 2 : meat.x + 2, meat.center().y});
     g.settle(15);
     ASSERT_TRUE(g.panel());
-    EXPECT_EQ(g.panel()->text(), "Are you sure to mix \"A plate\" and \"A steak\"?");
+    EXPECT_EQ(game::linebreaks::readable(g.panel()->text()), "Are you sure to mix \"A plate\" and \"A steak\"?");
 }
 
 TEST(Inventory, UnderAMouseTheStripHoldsStillOnAnItemAndScrollsElsewhere) {

@@ -153,6 +153,25 @@ TEST(Movies, SkippingRecordsExactlyWhatWatchingDoes) {
     }
 }
 
+// The old man's last talk shows key 5 in his hand only when he gives it ("tele_key").
+TEST(Movies, TheOldMansHandHoldsKey5OnlyWhenHeGivesIt) {
+    struct Case { std::initializer_list<const char*> flags; bool carried; bool keyShown; };
+    const Case cases[] = {{{}, false, true}, {{"isUnlock5"}, false, false}, {{}, true, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.carried ? "key5 carried" : "") + (c.flags.size() ? "door 5 open" : ""));
+        Cutscenes h;
+        game::GameStatus::reset();
+        game::Inventory::getInstance().clear();
+        if (c.carried) hold("key5");
+        for (auto* f : c.flags) h.set(f);
+        auto m = h.start("OldGuyTalkMoreMovie");
+        ASSERT_TRUE(h.untilRunning(m));
+        auto* key = m->mainMovie()->find("held/key");
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->visible(), c.keyShown);
+    }
+}
+
 // The attack takes every belonging aside; the awakening is where they go.
 TEST(Movies, TheAwakeningSetsTheWholeInventoryAside) {
     Cutscenes h;

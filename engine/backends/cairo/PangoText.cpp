@@ -222,6 +222,14 @@ void TextLayout::draw(cairo_t* cr, double boxWidth) const {
     }
 }
 
+std::vector<TextLayout::LineText> TextLayout::lineTexts() const {
+    std::vector<LineText> out;
+    const char* all = pango_layout_get_text(layout_);
+    for (const Line& l : lines_)
+        out.push_back({std::string(all + l.line->start_index, size_t(l.line->length)), l.line->is_paragraph_start != 0});
+    return out;
+}
+
 std::vector<Rect> TextLayout::lineRects(double boxWidth) const {
     std::vector<Rect> out;
     for (auto& l : lines_) out.push_back({lineOffset(l, boxWidth), l.top, l.width, l.height});

@@ -31,6 +31,14 @@ public:
     void draw(cairo_t* cr, double boxWidth) const;
     // The logical rectangle of every line within a box of that width, in the box's space.
     std::vector<Rect> lineRects(double boxWidth) const;
+    // The text of every line, as laid out, and whether it starts a paragraph (the first line
+    // and every line after a line break of the text itself); a wrapped paragraph goes on in the
+    // lines after it that do not.
+    struct LineText {
+        std::string text;
+        bool paragraphStart;
+    };
+    std::vector<LineText> lineTexts() const;
 
 private:
     struct Line {

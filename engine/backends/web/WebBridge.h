@@ -30,7 +30,7 @@ double dh_art_bytes();
 double dh_text_width(const char* font, const char* text, size_t len);
 void dh_font_metrics(const char* font, double* ascentDescent);
 void dh_text_draw(const char* font, const char* text, size_t len, double x, double y, uint32_t rgb, double alpha,
-                  int underline, double width);
+                  int underline, double width, double scale);
 void dh_loop_request(int mode, double delayMs);
 double dh_now_ms();
 int dh_page_hidden();

@@ -229,14 +229,21 @@ mergeInto(LibraryManager.library, {
     HEAPF64[outPtr >> 3] = asc; HEAPF64[(outPtr >> 3) + 1] = desc;
   },
   dh_text_draw__deps: ['$DH'],
-  dh_text_draw: function (fontPtr, textPtr, textLen, x, y, rgb, alpha, underline, width) {
+  // The font is `scale` times the text's size; the text is drawn scaled down by as much.
+  dh_text_draw: function (fontPtr, textPtr, textLen, x, y, rgb, alpha, underline, width, scale) {
     var c = DH.ctx;
+    c.save();
+    c.scale(1 / scale, 1 / scale);
     c.font = UTF8ToString(fontPtr);
     c.textBaseline = 'alphabetic';
     c.globalAlpha = 1;
     c.fillStyle = DH.rgba(rgb, alpha);
-    c.fillText(UTF8ToString(textPtr, textLen), x, y);
-    if (underline) c.fillRect(x, y + 1, width, Math.max(1, parseFloat(c.font) / 16));
+    c.fillText(UTF8ToString(textPtr, textLen), x * scale, y * scale);
+    if (underline) {
+      var size = parseFloat(c.font.replace(/^(italic |bold |normal )*/g, '')) || 12 * scale;
+      c.fillRect(x * scale, y * scale + size / 12, width * scale, Math.max(scale / 2, size / 16));
+    }
+    c.restore();
   },
 
   // The frame loop: the next call of dh_web_tick comes at the next animation frame (mode 0),

@@ -6,6 +6,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
+#include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
 
 namespace game::credits {
@@ -69,7 +70,7 @@ std::vector<Entry> entries(const std::string& lang) {
 std::string rollMarkup(const std::string& lang) {
     std::string out;
     for (const Entry& e : entries(lang)) {
-        const std::string t = escaped(e.text);
+        const std::string t = escaped(linebreaks::keepEndsTogether(e.text, lang));
         switch (e.kind) {
             case Entry::Title: out += "<font size=\"28\"><b>" + t + "</b></font>\n\n"; break;
             case Entry::Heading: out += "\n<font color=\"#c9b27c\">" + t + "</font>\n"; break;
