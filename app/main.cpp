@@ -22,6 +22,7 @@
 #include "engine/backends/desktop/FileStoreService.h"
 #include "engine/backends/desktop/FolderFiles.h"
 #include "engine/backends/desktop/ProcessHttpService.h"
+#include "engine/backends/desktop/TraceLog.h"
 #include "engine/backends/headless/HeadlessDriver.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/headless/ScriptRunner.h"
@@ -30,9 +31,12 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "game/Main.h"
+#include "game/movies/house/Credits.h"
 #include "game/scenes/LoadScene.h"
 #ifdef DH_HAVE_SDL
+#include "engine/backends/sdl/AlsaMessages.h"
 #include "engine/backends/sdl/SdlAudioService.h"
+#include "app/playthrough/WindowHand.h"
 #include "engine/backends/sdl/SdlWindow.h"
 #include <SDL.h>
 #endif
@@ -52,6 +56,9 @@ struct Options {
     std::string present = "auto";
     bool play = false;  // the machine plays the story
     std::string lang = "en";
+    std::string frameLog;  // the window playthrough's record of frames and taps (bench/)
+    bool licenses = false;  // print the credits and where the licence texts are, and quit
+    bool verbose = false;   // the window's trace on the terminal too
 };
 
 void usage() {
@@ -76,6 +83,14 @@ void usage() {
         "                    printing each step (headless as fast as it runs, in the window at\n"
         "                    the game's own pace)\n"
         "  --lang cn|en      the language the playthrough chooses on the loader (default: en)\n"
+        "  --frame-log FILE  with --play in the window: write a line per frame and per tap to\n"
+        "                    FILE, for bench/playthrough-vs-yardstick.sh\n"
+        "  --licenses        print the credits (the team, the libraries, fonts and tools the game\n"
+        "                    is made with and their licences, in English and Chinese) and the\n"
+        "                    licence texts installed with the game, then quit\n"
+        "  --verbose         in the window, the trace on the terminal as well as in its log\n"
+        "                    (doctors-house.log in ~/.local/state/doctors-house, or in the\n"
+        "                    --data folder)\n"
         "  --help            this text");
 }
 
@@ -91,12 +106,14 @@ bool parse(int argc, char** argv, Options& o) {
         std::string a = argv[i];
         bool known = a == "--headless" || a == "--demo" || a == "--script" || a == "--out" || a == "--data" ||
                      a == "--frames" || a == "--until-visible" || a == "--present" || a == "--help" || a == "-h" ||
-                     a == "--play" || a == "--lang";
+                     a == "--play" || a == "--lang" || a == "--frame-log" ||
+                     a == "--licenses" || a == "--verbose";
         if (!known) return fail("unknown option " + a);
         if (std::find(seen.begin(), seen.end(), a) != seen.end()) return fail(a + " is given twice");
         seen.push_back(a);
         std::string v;
-        bool takesValue = a == "--script" || a == "--out" || a == "--data" || a == "--frames" || a == "--present" || a == "--lang";
+        bool takesValue = a == "--script" || a == "--out" || a == "--data" || a == "--frames" || a == "--present" || a == "--lang" ||
+                          a == "--frame-log";
         if (takesValue) {
             if (i + 1 >= argc) return fail(a + " needs a value");
             v = argv[++i];
@@ -109,6 +126,9 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--data") o.dataDir = v, o.dataGiven = true;
         else if (a == "--present") o.present = v;
         else if (a == "--play") o.play = true;
+        else if (a == "--frame-log") o.frameLog = v;
+        else if (a == "--licenses") o.licenses = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--lang") {
             if (v != "en" && v != "cn") return fail("--lang takes cn or en, not " + v);
             o.lang = v;
@@ -132,12 +152,15 @@ bool parse(int argc, char** argv, Options& o) {
             if (std::find(seen.begin(), seen.end(), only) != seen.end())
                 return fail(std::string(only) + " plays headless: add --headless");
     }
+    if (o.headless && o.verbose) return fail("--verbose is the window's: headless runs trace on the terminal anyway");
     if (!o.script.empty() && o.demo) return fail("--script plays the game, not the demo: leave out --demo");
     if (o.play && (o.demo || !o.script.empty() || o.frames >= 0 || o.untilVisible))
         return fail("--play goes with none of --demo, --script, --frames and --until-visible");
     if (!o.play && std::find(seen.begin(), seen.end(), "--lang") != seen.end())
         return fail("--lang is the playthrough's language: add --play");
+    if (!o.frameLog.empty() && (!o.play || o.headless)) return fail("--frame-log records the window's playthrough: add --play, without --headless");
     if (!o.script.empty() && o.frames >= 0) return fail("--frames does not go with --script (use the step frames N)");
+    if (o.licenses && seen.size() > 1) return fail("--licenses goes alone");
     return true;
 }
 
@@ -192,6 +215,24 @@ std::filesystem::path chooseContentRoot() {
         }
     }
     return DH_PACKAGING_DIR;
+}
+
+// The credits as the roll shows them, in both languages, and the licence texts by their files.
+int printLicenses() {
+    eng::Services s;
+    auto files = contentFiles();
+    s.files = files;
+    eng::installServices(s);
+    eng::setTraceSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+    std::printf("%s\n%s\n", game::credits::plainText("en").c_str(), game::credits::plainText("cn").c_str());
+    std::printf("The licence texts, installed with the game:\n");
+    int missing = 0;
+    for (const std::string& file : game::credits::licenceFiles()) {
+        const bool there = files->read(file).ok();
+        missing += there ? 0 : 1;
+        std::printf("  %s/%s%s\n", files->root().c_str(), file.c_str(), there ? "" : " (missing)");
+    }
+    return missing ? 1 : 0;
 }
 
 int runHeadless(const Options& o) {
@@ -256,8 +297,27 @@ int runHeadless(const Options& o) {
     return ok ? 0 : 1;
 }
 
+// A player who starts the window from a terminal sees only what they must know there (a data
+// folder that cannot be written, another copy playing on it): the trace goes to the log in the
+// state folder (the --data folder when one is given), and to the terminal too with --verbose.
+void quietTerminal(const Options& o) {
+    static eng::TraceLog log;
+    const bool opened =
+        log.open(o.dataGiven && !o.dataDir.empty() ? std::filesystem::path(o.dataDir) : eng::defaultStateDirectory());
+    const bool verbose = o.verbose;
+    eng::setTraceSink([verbose](std::string_view line) {
+        log.write(line);
+        if (verbose) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+    });
+    if (!opened) eng::trace("log", "the log cannot be written to ", log.path().string());
+#ifdef DH_HAVE_SDL
+    eng::traceAlsaMessages();
+#endif
+}
+
 int runWindow(const Options& o, const std::filesystem::path& dataDir) {
 #ifdef DH_HAVE_SDL
+    quietTerminal(o);
     eng::SdlWindow window;
     eng::Presentation how;
     if (!eng::parsePresentation(o.present, how)) {
@@ -333,87 +393,34 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
         stage->addChild(root);
     }
     if (o.play) {
-        // The player waits until the screen has rested a moment, then moves the pointer to
-        // the object's centre and clicks there, with the window's own mouse events. A screen
-        // at rest runs no frames, so waiting is by the clock: the loop asks again every tenth
-        // of a second, and "frames" are frame times, run or left out.
-        struct WindowHand : play::Hand {
-            WindowHand(eng::SdlWindow& w, eng::Stage& s, eng::Application& a) : window(w), st(s), app(a) {}
-            eng::Stage& stage() override { return st; }
-            bool settle() override {
-                double restSince = -1;
-                auto now = [] { return SDL_GetTicks() / 1000.0; };
-                double limit = now() + 240;
-                window.run(
-                    st,
-                    [&] {
-                        if (app.quitRequested() || now() > limit) return false;
-                        // quiet for 0.6 s; a stage that rests runs no frame that could say so
-                        bool quiet = play::atRest(st) || st.frameNeed().kind == eng::Stage::FrameNeed::Kind::Rest;
-                        if (!quiet) return restSince = -1, true;
-                        if (restSince < 0) restSince = now();
-                        return now() - restSince < 0.6;
-                    },
-                    100);
-                return !app.quitRequested() && now() <= limit;
+        // The player waits until the screen has rested, then clicks with the window's own mouse
+        // events (see WindowHand).
+        play::WindowHand hand(window, *stage, *app);
+        std::ofstream frameLogFile;
+        std::optional<play::FrameLog> frameLog;
+        if (!o.frameLog.empty()) {
+            frameLogFile.open(o.frameLog);
+            if (!frameLogFile) {
+                std::fprintf(stderr, "doctors-house: cannot write the frame log %s\n", o.frameLog.c_str());
+                return 2;
             }
-            // n frames, or the time of n frames when the stage rests before they have run.
-            void frames(int n) override {
-                uint64_t until = st.framesRun() + uint64_t(n);
-                double interval = st.frameIntervalMs();
-                uint32_t end = SDL_GetTicks() + uint32_t(std::ceil(n * interval));
-                window.run(
-                    st,
-                    [&] {
-                        if (app.quitRequested() || st.framesRun() >= until) return false;
-                        return st.frameNeed().kind == eng::Stage::FrameNeed::Kind::EveryFrame ||
-                               SDL_TICKS_PASSED(SDL_GetTicks(), end) == 0;
-                    },
-                    interval);
-            }
-            bool reachable(eng::DisplayObject* o, eng::Point& at) override { return play::reachablePoint(st, o, at); }
-            void push(Uint32 type, eng::Point sp, bool thenWait = true) {
-                eng::Point w = window.toWindow(st, sp);
-                SDL_Event ev{};
-                ev.type = type;
-                if (type == SDL_MOUSEMOTION) {
-                    ev.motion.x = int(std::lround(w.x)), ev.motion.y = int(std::lround(w.y));
-                } else {
-                    ev.button.button = SDL_BUTTON_LEFT;
-                    ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                    ev.button.clicks = 1;
-                    ev.button.x = int(std::lround(w.x)), ev.button.y = int(std::lround(w.y));
-                }
-                SDL_PushEvent(&ev);
-                if (thenWait) frames(2);
-            }
-            // A click lands where the pointer comes down: the move, the press and the release
-            // reach the game in one frame, so that nothing under the pointer (an item strip
-            // that follows the mouse) moves between them.
-            void tap(eng::Point p) override {
-                push(SDL_MOUSEMOTION, p, false);
-                push(SDL_MOUSEBUTTONDOWN, p, false);
-                push(SDL_MOUSEBUTTONUP, p);
-            }
-            void move(eng::Point to) override { push(SDL_MOUSEMOTION, to); }
-            void drag(eng::Point a, eng::Point b) override {
-                push(SDL_MOUSEMOTION, a);
-                push(SDL_MOUSEBUTTONDOWN, a);
-                for (int i = 1; i <= 8; ++i)
-                    push(SDL_MOUSEMOTION, {a.x + (b.x - a.x) * i / 8, a.y + (b.y - a.y) * i / 8});
-                push(SDL_MOUSEBUTTONUP, b);
-            }
-            eng::SdlWindow& window;
-            eng::Stage& st;
-            eng::Application& app;
-        } hand(window, *stage, *app);
+            frameLog.emplace(frameLogFile, *stage);
+            hand.setLog(&*frameLog);
+        }
         play::Player player(play::parseRoute(play::storyRoute()), o.lang);
         player.setHand(&hand);
         player.setLog(&std::cout);
         bool ok = player.playAll();
-        if (!ok && !app->quitRequested()) std::cout << "playthrough: stopped: " << player.error() << "\n";
-        else if (ok) std::cout << "playthrough: the walkthrough screen reached; the window stays open\n";
-        std::cout.flush();
+        if (!ok) {
+            // A step that cannot be done ends the program, as headless: the window closes.
+            if (!app->quitRequested()) std::cout << "playthrough: stopped: " << player.error() << "\n";
+            else std::cout << "playthrough: stopped: the game was closed at route step " << player.stepsPlayed() + 1 << "\n";
+            std::cout.flush();
+            stage->setRenderer(nullptr);
+            stage->removeChildren();
+            return 1;
+        }
+        std::cout << "playthrough: the walkthrough screen reached; the window stays open" << std::endl;
     }
     // --frames: N frames, or N frame times of which those at rest were left out.
     const uint32_t framesEnd = o.frames < 0 ? 0 : SDL_GetTicks() + uint32_t(std::ceil(o.frames * stage->frameIntervalMs()));
@@ -448,7 +455,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) return 2;
     std::filesystem::path dataDir = chooseContentRoot();
-    int rc = o.headless ? runHeadless(o) : runWindow(o, dataDir);
+    int rc = o.licenses ? printLicenses() : o.headless ? runHeadless(o) : runWindow(o, dataDir);
     // Everything that must reach the disk or the display has done so: saves are flushed when
     // written and the window is closed. Freeing the caches of art, fonts and content would only
     // keep the player waiting, so the process ends here.

@@ -10,6 +10,8 @@ add_library(engine_web STATIC ${dh_web_srcs}
             ${PROJECT_SOURCE_DIR}/engine/backends/desktop/FolderFiles.cpp
             ${PROJECT_SOURCE_DIR}/engine/backends/headless/SilentAudioService.cpp)
 target_link_libraries(engine_web PUBLIC engine)
+# The browser's backend and its page include from the source root, the desktop's files among them.
+target_include_directories(engine_web PUBLIC ${PROJECT_SOURCE_DIR})
 
 set(dh_site ${CMAKE_BINARY_DIR}/site)
 file(GLOB dh_web_app_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/web/*.cpp)

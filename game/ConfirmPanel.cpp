@@ -1,5 +1,7 @@
 #include "game/ConfirmPanel.h"
 
+#include <algorithm>
+
 #include "engine/content/ClipLibrary.h"
 #include "engine/display/TextField.h"
 #include "game/constants/Game.h"
@@ -31,6 +33,7 @@ void ConfirmPanel::create(const std::string& text, Action action, Args args) {
     panel_->addChild(confirm_);
     cancel_->setPosition(left, confirm_->y() + confirm_->height() + 10);
     panel_->addChild(cancel_);
+    fitToText(tf);
     panel_->setMouseChildren(false);  // the links wait for the fade-in
     panel_->setY(8);
     addChild(panel_);
@@ -44,6 +47,25 @@ void ConfirmPanel::create(const std::string& text, Action action, Args args) {
     taps_ += cancel_->addEventListener(eng::events::CLICK, [this](eng::Event&) {
         if (!closing_) close();
     });
+}
+
+void ConfirmPanel::fitToText(eng::TextField* tf) {
+    auto plate = panel_->getChildByName("plate");
+    if (!tf || !plate || plate->height() <= 0) return;
+    // Top to bottom: a margin, the text, a gap, the rule, a gap, the links, a margin. The
+    // plate is stretched to that height about its centre, the panel's origin.
+    constexpr double kMargin = 17, kAboveRule = 14, kBelowRule = 9, kBottom = 28;
+    const double text = std::max(tf->textHeight(), 1.0);
+    const double links = cancel_->y() + cancel_->height() - confirm_->y();
+    const double height = kMargin + text + kAboveRule + 1 + kBelowRule + links + kBottom;
+    plate->setScaleY(plate->scaleY() * height / plate->height());
+    const double top = -height / 2;
+    tf->setY(top + kMargin);
+    tf->setHeight(text);
+    const double ruleY = tf->y() + text + kAboveRule;
+    if (auto rule = panel_->getChildByName("rule")) rule->setY(ruleY);
+    confirm_->setY(ruleY + 1 + kBelowRule);
+    cancel_->setY(confirm_->y() + confirm_->height() + 10);
 }
 
 void ConfirmPanel::onAdd() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/display/MovieClip.h"
+#include "engine/display/TextField.h"
 #include "game/FadeSprite.h"
 #include "game/navigation/TextLink.h"
 
@@ -33,6 +34,8 @@ protected:
 private:
     void close();
     void closeStep();
+    // Sizes the plate to the question: the text, then the links under it, and no empty room.
+    void fitToText(eng::TextField* tf);
 
     std::string text_;
     Action action_;

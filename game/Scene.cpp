@@ -1,6 +1,7 @@
 #include "game/Scene.h"
 
 #include "engine/services/Trace.h"
+#include "game/content/ClipRules.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
 
@@ -38,10 +39,10 @@ void Scene::initScene(const std::string& id, eng::MovieClipPtr clip) {
     id_ = id;
     mainMovie_ = std::move(clip);
     if (!mainMovie_) mainMovie_ = std::make_shared<eng::MovieClip>();
-    introConn_ = mainMovie_->addEventListener("FINISHED_INTRO", [this](eng::Event& e) {
+    introConn_ = mainMovie_->addEventListener(clips::kFinishedIntro, [this](eng::Event& e) {
         if (e.target == mainMovie_.get()) introFinished();
     });
-    outroConn_ = mainMovie_->addEventListener("FINISHED_OUTRO", [this](eng::Event& e) {
+    outroConn_ = mainMovie_->addEventListener(clips::kFinishedOutro, [this](eng::Event& e) {
         if (e.target == mainMovie_.get()) outroFinished();
     });
     addChild(mainMovie_);
@@ -56,7 +57,7 @@ void Scene::playIntro(const std::string& inId) {
         return;
     }
     setMouseChildren(false);
-    std::string label = "INTRO" + inId;
+    std::string label = clips::kIntro + inId;
     if (!mainMovie_->hasLabel(label)) {
         // A clip without this entrance: the scene is shown at rest rather than left inert.
         eng::trace("scene", id_, " has no intro \"", label, "\"; it comes in without one");
@@ -73,7 +74,7 @@ void Scene::playOutro(const std::string& outId) {
         return;
     }
     setMouseChildren(false);
-    std::string label = "OUTRO" + outId;
+    std::string label = clips::kOutro + outId;
     if (mainMovie_->hasLabel(label)) {
         mainMovie_->gotoAndPlay(label);
         return;
@@ -81,15 +82,16 @@ void Scene::playOutro(const std::string& outId) {
     // Every room's frame 17 lies inside its first outro. A screen whose frame 17 is elsewhere
     // (the loader's lies in its intro, which would report the intro's end and never the
     // outro's) leaves by its first outro instead, or at once when it has none.
+    const int restart = clips::kRestartOutroFrame;
     std::string at17, firstOutro;
     int at17Frame = 0, firstOutroFrame = 0;
     for (auto& [name, frame] : mainMovie_->labels()) {
-        if (frame <= 17 && frame >= at17Frame) at17 = name, at17Frame = frame;
-        if (name.rfind("OUTRO", 0) == 0 && (firstOutro.empty() || frame < firstOutroFrame))
+        if (frame <= restart && frame >= at17Frame) at17 = name, at17Frame = frame;
+        if (name.rfind(clips::kOutro, 0) == 0 && (firstOutro.empty() || frame < firstOutroFrame))
             firstOutro = name, firstOutroFrame = frame;
     }
-    if (at17.rfind("OUTRO", 0) == 0 && mainMovie_->totalFrames() >= 17) {
-        mainMovie_->gotoAndPlay(17);
+    if (at17.rfind(clips::kOutro, 0) == 0 && mainMovie_->totalFrames() >= restart) {
+        mainMovie_->gotoAndPlay(restart);
     } else if (!firstOutro.empty()) {
         eng::trace("scene", id_, " has no \"", label, "\" and its frame 17 is not in an outro; it leaves by \"",
                    firstOutro, "\"");

@@ -9,6 +9,7 @@ packages=(
   fonts-open-sans python3-fonttools
   libcurl4-openssl-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev python3
+  xvfb
   clang libclang-rt-14-dev
 )
 lock_wait=600  # seconds

@@ -13,6 +13,7 @@
 #include "engine/content/ContentCheck.h"
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
+#include "game/content/HouseContentRules.h"
 
 int main(int argc, char** argv) {
     std::string folder, contracts;
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     eng::Services services = eng::services();
     services.files = std::make_shared<eng::FolderFiles>(folder);
     eng::installServices(services);
+    game::installHouseContentRules();
     // Loading problems come back as violations; the trace would only repeat them.
     eng::setTraceSink([](std::string_view) {});
     eng::CheckReport r = eng::checkContentFolder(folder, contracts);

@@ -17,10 +17,12 @@
 //                                  tall as the field; the link widens the field to its label
 //   book pages                     the book's own pagination into TextPage's pageContentText
 //   the walkthrough                AssetFeatureMovie's contenttext, fixed box
+//   the credits (credits.xml)      AssetCreditMovie.roll's cnText and enText, fixed box
 // A line wider than its box (for a wrapped box: a word wider than it, which the layout would
 // have to cut), text taller than a fixed box, a one-line text that breaks, a character the
 // installed fonts lack (Pango's unknown glyphs) or one the game's own fonts (the content's
-// fonts/) lack is a failure. Texts no screen shows are checked
+// fonts/) lack is a failure; so is, in a wrapped box, a line break inside a Chinese word (an item
+// name) and a paragraph that ends on a line holding one word alone. Texts no screen shows are checked
 // for glyphs only.
 //
 // Prints every failure ("key [lang] box: reason") and a summary; exits 0 when everything fits,
@@ -48,7 +50,9 @@
 #include "engine/display/TextField.h"
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
+#include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
+#include "game/movies/house/Credits.h"
 #include "game/navigation/Book.h"
 #include "game/navigation/TextLink.h"
 
@@ -75,7 +79,9 @@ struct Failure {
 // the renderer's (which then hands fontconfig back).
 class GlyphCheck {
 public:
-    GlyphCheck() : map_((eng::useGameFonts(), pango_cairo_font_map_new())), context_(pango_font_map_create_context(map_)) {
+    GlyphCheck() : map_(pango_cairo_font_map_new()) {
+        eng::useGameFonts(map_);
+        context_ = pango_font_map_create_context(map_);
         loadGameFonts();
     }
     ~GlyphCheck() {
@@ -107,7 +113,7 @@ public:
         std::set<gunichar> seen;
         for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
             gunichar c = g_utf8_get_char(p);
-            if (c == '\n' || c == '\t' || c == '\r') continue;
+            if (c == '\n' || c == '\t' || c == '\r' || game::linebreaks::isBreakControl(c)) continue;
             if (shipped_ && FcCharSetHasChar(shipped_, c)) continue;
             if (!seen.insert(c).second) continue;
             char buf[16];
@@ -143,6 +149,27 @@ private:
     PangoContext* context_;
     FcCharSet* shipped_ = nullptr;
 };
+
+// The text without the characters that only steer line breaks.
+std::string visible(const std::string& s) {
+    std::string out;
+    for (const char* p = s.c_str(); *p; p = g_utf8_next_char(p))
+        if (!game::linebreaks::isBreakControl(g_utf8_get_char(p))) out.append(p, size_t(g_utf8_next_char(p) - p));
+    return out;
+}
+
+// A line that holds one word alone: English without a space (or a no-break space) in it;
+// Chinese of one or two characters (punctuation aside).
+bool loneWord(const std::string& line, const std::string& lang) {
+    if (line.empty()) return false;
+    if (lang != "cn") return line.find(' ') == std::string::npos && line.find("\u00A0") == std::string::npos;
+    int ideographs = 0;
+    for (const char* p = line.c_str(); *p; p = g_utf8_next_char(p)) {
+        gunichar c = g_utf8_get_char(p);
+        if (g_unichar_isalnum(c)) ++ideographs;
+    }
+    return ideographs > 0 && ideographs <= 2;
+}
 
 std::string number(double v) {
     char buf[32];
@@ -230,6 +257,7 @@ public:
                  fit == Fit::OneLine && clip != "AssetTextLink" ? tf.textWidth() / tf.boxWidth() : 0);
         glyphs(key, lang, b.name, tf.richText().plainText(), tf.defaultTextFormat());
         const double w = tf.boxWidth(), h = tf.boxHeight();
+        if (fit != Fit::OneLine) lineBreaks(key, lang, b.name, tf);
         switch (fit) {
             case Fit::OneLine:
                 if (tf.numLines() > 1) fail(key, lang, b.name, std::to_string(tf.numLines()) + " lines in a one-line field");
@@ -245,6 +273,41 @@ public:
                 if (tf.textWidth() > w) fail(key, lang, b.name, number(tf.textWidth()) + " wide in a box " + number(w) + " wide");
                 wordsFit(key, lang, b.name, tf);
                 break;
+        }
+    }
+
+    // Chinese words a line must not cut: the item names, which the questions put into their text.
+    std::vector<std::string> words;
+
+    // How a wrapped text breaks into lines: a line break inside a word (Chinese, with no spaces,
+    // may break between any two characters), and a paragraph that ends on a line holding a lone
+    // word (one word of English, a word of one or two characters of Chinese).
+    void lineBreaks(const std::string& key, const std::string& lang, const std::string& boxName, const eng::TextField& tf) {
+        eng::TextLayout layout(tf.richText(), tf.defaultTextFormat(), tf.boxWidth());
+        std::vector<std::vector<std::string>> paragraphs;  // the lines of each, break controls left out
+        for (auto& line : layout.lineTexts()) {
+            if (line.paragraphStart || paragraphs.empty()) paragraphs.emplace_back();
+            paragraphs.back().push_back(visible(line.text));
+        }
+        for (auto& lines : paragraphs) {
+            if (lines.size() < 2) continue;
+            std::string whole;
+            std::vector<size_t> cuts;  // byte offsets of the wraps in the paragraph
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (i > 0) cuts.push_back(whole.size());
+                whole += lines[i];
+            }
+            if (lang == "cn")
+                for (const std::string& w : words)
+                    for (size_t at = whole.find(w); at != std::string::npos; at = whole.find(w, at + 1))
+                        for (size_t cut : cuts)
+                            if (cut > at && cut < at + w.size())
+                                fail(key, lang, boxName, "a line break cuts the word \"" + w.substr(0, cut - at) + "|" +
+                                                             w.substr(cut - at) + "\"");
+            std::string last = lines.back();
+            while (!last.empty() && (last.back() == ' ' || last.back() == '\n')) last.pop_back();
+            if (loneWord(last, lang))
+                fail(key, lang, boxName, "\"" + last + "\" is left alone on the last line of its paragraph");
         }
     }
 
@@ -288,6 +351,7 @@ public:
             if (tf->textWidth() > tf->boxWidth())
                 fail(id, lang, name, number(tf->textWidth()) + " wide in a box " + number(tf->boxWidth()) + " wide" + where);
             wordsFit(id, lang, name, *tf);
+            lineBreaks(id, lang, name, *tf);
         }
         return reader.pageCount();
     }
@@ -354,11 +418,13 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
         // Item names, and the mixtures the item manager makes: two items of one type with no
         // combined item of their own.
         std::map<std::string, std::string> names;  // key -> name, mixtures included
+        std::map<std::string, std::string> quoted;  // key -> the name as a question quotes it
         std::vector<std::pair<std::string, std::string>> plain;
         for (pugi::xml_node it : items.children()) {
             if (std::string(it.name()) == "combine") continue;
             plain.emplace_back(it.name(), textOf(it, lang));
             names[it.name()] = textOf(it, lang);
+            quoted[it.name()] = game::keptOnOneLine(textOf(it, lang));
         }
         const std::string mixture = textOf(items.child("combine"), lang);
         for (size_t i = 0; i < plain.size(); ++i)
@@ -370,8 +436,13 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
                 if (clips.has(a + "_" + b)) continue;
                 std::string name = game::replacePlaceholder(mixture, "{a}", names[a]);
                 names[a + "^" + b] = game::replacePlaceholder(name, "{b}", names[b]);
+                name = game::replacePlaceholder(mixture, "{a}", quoted[a]);
+                quoted[a + "^" + b] = game::replacePlaceholder(name, "{b}", quoted[b]);
             }
         if (!mixture.empty() && names.size() == plain.size()) c.glyphsOnly("combine", lang, mixture);
+        c.words.clear();
+        for (auto& [key, name] : plain)
+            if (!name.empty()) c.words.push_back(name);
         for (auto& [key, name] : names) {
             c.place(key, lang, name, "titleText", "panel/tf", Fit::OneLine, false);
             c.place(key, lang, name, "AssetSubtitle", "tf/tf", Fit::Wrapped, true);
@@ -398,13 +469,14 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
                     const std::string entry = k.find('^') != std::string::npos ? "combine" : k;
                     return std::string(items.child(entry.c_str()).attribute(a).value()) == "true";
                 };
-                for (auto& [ka, na] : names) {
-                    const std::string withA = game::replacePlaceholder(text, "{a}", na);
+                for (auto& [ka, na] : quoted) {
                     if (key == "confirm_mix" && attr(ka, "combine")) {
-                        for (auto& [kb, nb] : names)
-                            if (kb != ka) filled.emplace_back(ka + ", " + kb, game::replacePlaceholder(withA, "{b}", nb));
+                        for (auto& [kb, nb] : quoted)
+                            if (kb != ka)
+                                filled.emplace_back(ka + ", " + kb,
+                                                    game::linebreaks::fillQuestion(text, {{"{a}", na}, {"{b}", nb}}, lang));
                     } else if ((key == "confirm_abandon" && attr(ka, "abandon")) || key == "confirm_burn") {
-                        filled.emplace_back(ka, withA);
+                        filled.emplace_back(ka, game::linebreaks::fillQuestion(text, {{"{a}", na}}, lang));
                     }
                 }
                 if (filled.empty()) filled.emplace_back("", text);
@@ -446,6 +518,10 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
                     c.place(key + " line " + std::to_string(n), lang, line, "AssetSubtitle", "tf/tf", Fit::Wrapped, true);
             }
         }
+
+        // The credits roll, all of it in its language's field.
+        c.place("credits", lang, game::credits::rollMarkup(lang), "AssetCreditMovie.roll", std::string(lang) + "Text",
+                Fit::Fixed, true);
 
         // Books, page by page.
         for (pugi::xml_node b : main.child("books").children()) {

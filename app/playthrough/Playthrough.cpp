@@ -98,6 +98,12 @@ std::vector<Step> parseRoute(const std::string& text, std::string* error) {
 
 // ---- the player ----
 
+namespace {
+// How many times the player looks again, half a second of frames apart, for a screen or an
+// object that the route expects and that is not there yet.
+constexpr int kShowWaits = 40;
+}  // namespace
+
 Player::Player(std::vector<Step> route, std::string language) : route_(std::move(route)), language_(std::move(language)) {}
 
 bool Player::fail(const std::string& why) {
@@ -112,7 +118,7 @@ bool Player::fail(const std::string& why) {
                         if (!ch->name().empty() && ch->visible()) seen += " " + ch->name();
     error_ += " (the room shows:" + seen + "; the subtitle says \"" +
               game::TextContentManager::getInstance().shownText() + "\")";
-    if (log_) *log_ << "  FAILED: " << why << "\n";
+    if (log_) *log_ << "  FAILED: " << why << std::endl;
     return false;
 }
 
@@ -137,7 +143,7 @@ bool Player::playToMark(std::string* markName) {
             *log_ << "[" << currentScene() << "] " << s.verb;
             for (auto& a : s.args) *log_ << " " << a;
             if (!s.note.empty()) *log_ << "   # " << s.note;
-            *log_ << "\n";
+            *log_ << std::endl;  // line by line, into a file or a pipe too
         }
         if (!run(s)) {
             error_ = "route line " + std::to_string(s.line) + " (" + s.verb + (s.args.empty() ? "" : " " + s.args[0]) +
@@ -195,7 +201,15 @@ bool Player::tap(const std::string& path) {
     }
     auto cut = cutscene();
     if (!cut) {
-        if (!settle()) return false;
+        // What the route taps comes with the screen that shows it: the player waits for it to
+        // be there and reachable, however long the screen takes on a slow machine.
+        for (int waits = 0;; ++waits) {
+            if (!settle()) return false;
+            auto o = find(&hand_->stage());
+            if ((o && hand_->reachable(o, p)) || waits == kShowWaits || cutscene()) break;
+            hand_->frames(12);
+        }
+        if (cutscene()) return tap(path);
         return tapObject(find(&hand_->stage()), "\"" + path + "\"");
     }
     // A cutscene may not answer yet (its skip button acts only once its opening has played):
@@ -245,11 +259,12 @@ bool Player::showIcon(const std::string& item) {
     if (!nav || !nav->navigatorFor(item)) return fail("the item bar holds no " + item);
     eng::Point p;
     // A strip wider than the screen follows the mouse: the pointer rests near the side where
-    // the item is until it comes into view (on a touch screen the strip is dragged instead).
+    // the item is, below the icons (on an icon the strip holds still), until it comes into
+    // view (on a touch screen the strip is dragged instead).
     for (int tries = 0; tries < 12 && !hand_->reachable(nav->navigatorFor(item), p); ++tries) {
         bool left = nav->navigatorFor(item)->getBounds(nullptr).center().x < 300;
         if (eng::services().app->touchScreen()) hand_->drag({300, 200}, {left ? 500.0 : 100.0, 200});
-        else hand_->move({left ? 60.0 : 540.0, 200});
+        else hand_->move({left ? 60.0 : 540.0, 340});
         hand_->frames(24);
         nav = game::ItemManager::getInstance().navigation();
         if (!nav || !nav->navigatorFor(item)) return fail("the item bar closed");
@@ -292,7 +307,7 @@ bool Player::readNote(const std::string& item) {
         if (std::isdigit((unsigned char)c)) digits += c;
     if (digits.size() != 6) return fail("the note shows \"" + shown + "\", not six digits");
     memory_["paper"] = digits;
-    if (log_) *log_ << "  the note reads " << digits << "\n";
+    if (log_) *log_ << "  the note reads " << digits << std::endl;
     if (!choose("back")) return false;
     return closeBar();
 }
@@ -314,7 +329,7 @@ bool Player::readDiary(const std::string& item) {
     }
     if (code.empty()) return fail("the diary's last page has no eight-digit number");
     memory_["pad"] = code;
-    if (log_) *log_ << "  the diary's last page gives " << code << "\n";
+    if (log_) *log_ << "  the diary's last page gives " << code << std::endl;
     if (!tapObject(book.backBtn.get(), "the book's back link") || !settle()) return false;
     return closeBar();
 }
@@ -414,7 +429,7 @@ bool Player::readLight() {
     std::string order;
     for (auto& [h, k] : holeKey_) order += (h ? " " : "") + k;
     memory_["keyholes"] = order;
-    if (log_) *log_ << "  the light pairs the keyholes, left to right, with " << order << "\n";
+    if (log_) *log_ << "  the light pairs the keyholes, left to right, with " << order << std::endl;
     return closeBar();
 }
 
@@ -434,9 +449,13 @@ bool Player::run(const Step& s) {
     if (s.verb == "language") return tap(language_ + "Btn");
     if (s.verb == "tap") return tap(a[0]);
     if (s.verb == "in") {
-        if (!settle()) return false;
-        if (currentScene() != a[0]) return fail("the screen is " + currentScene() + ", not " + a[0]);
-        return true;
+        // The screen the route expects, once it has come and rests.
+        for (int waits = 0;; ++waits) {
+            if (!settle()) return false;
+            if (currentScene() == a[0]) return true;
+            if (waits == kShowWaits) return fail("the screen is " + currentScene() + ", not " + a[0]);
+            hand_->frames(12);
+        }
     }
     if (s.verb == "use" || s.verb == "open") return useItem(a[0], s.verb);
     if (s.verb == "combine") {
@@ -451,7 +470,7 @@ bool Player::run(const Step& s) {
     if (s.verb == "bar") return a[0] == "open" ? openBar() : closeBar();
     if (s.verb == "confirm") return confirm();
     if (s.verb == "subtitle") {
-        if (log_) *log_ << "  says \"" << game::TextContentManager::getInstance().shownText() << "\"\n";
+        if (log_) *log_ << "  says \"" << game::TextContentManager::getInstance().shownText() << "\"" << std::endl;
         return true;
     }
     return fail("unknown step " + s.verb);

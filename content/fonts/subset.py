@@ -7,7 +7,7 @@
 The Latin face comes from fonts-open-sans (OpenSans-Regular.ttf), the Chinese one from
 fonts-wqy-microhei (WenQuanYi Micro Hei, the first face of its collection); both are under the
 Apache License 2.0 (LICENSE-Apache-2.0.txt beside this script). The characters are every one
-that the text catalogues, the clips and the runtime demo hold, with all of printable ASCII and
+that the text catalogues, the clips, the credits and the runtime demo hold, with all of printable ASCII and
 a few marks of punctuation on top, so that a password, a number or a name typed into a
 catalogue later still draws. Each subset is renamed, so that the game always finds its own
 copy and never an installed font of the same name. Needs python3-fonttools.
@@ -22,7 +22,7 @@ from fontTools.ttLib import TTFont
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
-SOURCES = ["content/text/*.xml", "content/clips/*.xml", "app/Demo.cpp"]
+SOURCES = ["content/text/*.xml", "content/clips/*.xml", "content/credits.xml", "app/Demo.cpp"]
 EXTRA = "".join(chr(c) for c in range(0x20, 0x7F)) + "\u00a0\u00b7\u00d7\u2013\u2014\u2018\u2019\u201c\u201d\u2026\u00a9"
 
 FONTS = [

@@ -431,20 +431,25 @@ private:
         if (at) from.x = at->x, from.y = at->y;
         ChildState initial = placement(src, node, from, def.get());
         // width/height size the object; text fields and hotspots take them as their box.
-        std::optional<double> wantW = box ? std::optional<double>(box->width) : std::nullopt;
-        std::optional<double> wantH = box ? std::optional<double>(box->height) : std::nullopt;
-        if (!box) {
-            if (node.attribute("width")) wantW = number(src, node, "width");
-            if (node.attribute("height")) wantH = number(src, node, "height");
+        // (Plain numbers with a flag each: an optional here misleads GCC's uninitialised-use
+        // analysis.)
+        double wantW = 0, wantH = 0;
+        bool hasW = false, hasH = false;
+        if (box) {
+            wantW = box->width, wantH = box->height;
+            hasW = hasH = true;
+        } else {
+            if (auto v = number(src, node, "width")) wantW = *v, hasW = true;
+            if (auto v = number(src, node, "height")) wantH = *v, hasH = true;
         }
-        if ((wantW || wantH) && def->kind != SymbolKind::Text && def->kind != SymbolKind::Hotspot) {
+        if ((hasW || hasH) && def->kind != SymbolKind::Text && def->kind != SymbolKind::Hotspot) {
             DisplayObjectPtr probe = def->make();
             Rect b = probe->getBounds(probe.get());
             if (b.empty()) {
                 problem(&src, node, "width/height on something without a size");
             } else {
-                if (wantW) initial.scaleX = *wantW / b.width;
-                if (wantH) initial.scaleY = *wantH / b.height;
+                if (hasW) initial.scaleX = wantW / b.width;
+                if (hasH) initial.scaleY = wantH / b.height;
             }
         }
         bc.def.name = bc.info.name;

@@ -1,5 +1,7 @@
 #include "engine/content/ContentCheck.h"
 
+#include "engine/content/ContentRules.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -52,13 +54,15 @@ std::string CheckReport::summary() const {
 }
 
 namespace {
-
-
-int toInt(std::string_view s) {
-    int v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : 0;
+bool startsWithText(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+std::shared_ptr<const ContentRules>& registeredRules() {
+    static std::shared_ptr<const ContentRules> rules;
+    return rules;
 }
+}  // namespace
+
+void setContentRules(std::shared_ptr<const ContentRules> rules) { registeredRules() = std::move(rules); }
+const ContentRules* contentRules() { return registeredRules().get(); }
 
 bool stopsAt(const Timeline& t, int f) {
     if (auto a = t.actionsAt(f))
@@ -81,6 +85,34 @@ std::vector<int> framesDispatching(const Timeline& t, std::string_view ev) {
     return out;
 }
 
+std::string LabelledSegment::describe() const {
+    return label + " (frames " + std::to_string(first) + "-" + std::to_string(last) + ")";
+}
+
+std::vector<LabelledSegment> segmentsOf(const Timeline& t) {
+    std::vector<std::pair<int, std::string>> marks;
+    for (auto& [name, f] : t.labels)
+        if (startsWithText(name, "INTRO") || startsWithText(name, "OUTRO")) marks.push_back({f, name});
+    std::stable_sort(marks.begin(), marks.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<LabelledSegment> out;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        int last = i + 1 < marks.size() ? marks[i + 1].first - 1 : t.totalFrames;
+        out.push_back({marks[i].second, marks[i].first, std::max(marks[i].first, last), startsWithText(marks[i].second, "INTRO")});
+    }
+    return out;
+}
+
+namespace {
+
+
+int toInt(std::string_view s) {
+    int v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : 0;
+}
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
 std::string joinFrames(const std::vector<int>& v) {
     if (v.empty()) return "none";
     std::string s;
@@ -88,29 +120,6 @@ std::string joinFrames(const std::vector<int>& v) {
     return s;
 }
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-struct Seg {
-    std::string label;
-    int first, last;
-    bool intro;
-    std::string describe() const {
-        return label + " (frames " + std::to_string(first) + "-" + std::to_string(last) + ")";
-    }
-};
-
-std::vector<Seg> segmentsOf(const Timeline& t) {
-    std::vector<std::pair<int, std::string>> marks;
-    for (auto& [name, f] : t.labels)
-        if (startsWith(name, "INTRO") || startsWith(name, "OUTRO")) marks.push_back({f, name});
-    std::stable_sort(marks.begin(), marks.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::vector<Seg> out;
-    for (size_t i = 0; i < marks.size(); ++i) {
-        int last = i + 1 < marks.size() ? marks[i + 1].first - 1 : t.totalFrames;
-        out.push_back({marks[i].second, marks[i].first, std::max(marks[i].first, last), startsWith(marks[i].second, "INTRO")});
-    }
-    return out;
-}
 
 // Whether a timeline child is shown on frame f: visible and not fully transparent.
 bool shownAt(const ChildDef& c, int f) {
@@ -143,61 +152,16 @@ public:
 
     void fail(const std::string& clip, std::string rule) { r_.violations.push_back({clip, std::move(rule)}); }
 
-    // The sorts of screens and their general rules.
+    // The sorts of screens and their general rules, as the game registered them.
     void screenRules(const std::string& name, const SymbolDef& d, const std::string& sort, const RoomLimits& limits = {}) {
         if (d.kind != SymbolKind::Clip || !d.timeline) {
             fail(name, "a screen must be a clip");
             return;
         }
-        const Timeline& t = *d.timeline;
-        bool loader = sort == "loader", room = sort == "room", cutscene = sort == "cutscene";
-        bool restful = !cutscene;  // rooms, the loader and the title stop at the end of their intros
-        if (loader) {
-            if (stopsAt(t, 1)) fail(name, "frame 1 must not stop: the loader plays its intro by itself");
-        } else if (!stopsAt(t, 1)) {
-            fail(name, "frame 1 must stop");
-        }
-        auto segs = segmentsOf(t);
-        bool anyIntro = false, anyOutro = false;
-        for (auto& s : segs) {
-            anyIntro |= s.intro, anyOutro |= !s.intro;
-            const char* ev = s.intro ? "FINISHED_INTRO" : "FINISHED_OUTRO";
-            if (!s.intro || restful) {
-                if (!stopsAt(t, s.last)) fail(name, s.describe() + " must stop on its last frame " + std::to_string(s.last));
-                if (!dispatchesAt(t, s.last, ev))
-                    fail(name, s.describe() + " must send " + ev + " on its last frame " + std::to_string(s.last));
-                for (int f = s.first; f < s.last; ++f)
-                    if (stopsAt(t, f)) {
-                        fail(name, s.describe() + " stops on frame " + std::to_string(f) + " before its end");
-                        break;
-                    }
-            } else {
-                bool sent = false;
-                for (int f = s.first; f <= s.last && !sent; ++f) sent = dispatchesAt(t, f, ev);
-                if (!sent) fail(name, s.describe() + " never sends FINISHED_INTRO");
-            }
-        }
-        if (!anyIntro) fail(name, "a screen needs an INTRO segment");
-        if (!anyOutro) fail(name, "a screen needs an OUTRO segment");
-        // The scene manager takes every FINISHED_ event for the end of a segment.
-        for (const char* ev : {"FINISHED_INTRO", "FINISHED_OUTRO"}) {
-            bool intro = ev[9] == 'I';
-            if (cutscene && intro) continue;  // a cutscene may send it again later (its second intro)
-            for (int f : framesDispatching(t, ev)) {
-                bool atEnd = std::any_of(segs.begin(), segs.end(), [&](const Seg& s) { return s.intro == intro && s.last == f; });
-                if (!atEnd) fail(name, std::string(ev) + " is sent on frame " + std::to_string(f) + ", which ends no " +
-                                           (intro ? "intro" : "outro") + " segment");
-            }
-        }
-        if (room) {
-            auto bg = std::find_if(d.children.begin(), d.children.end(), [](const ChildInfo& c) { return c.name == "bg"; });
-            if (bg == d.children.end()) fail(name, "a room needs a child clip \"bg\"");
-            else if (bg->kind != SymbolKind::Clip) fail(name, "the room's \"bg\" must be a clip, not a " + std::string(symbolKindName(bg->kind)));
-            auto firstOutro = std::find_if(segs.begin(), segs.end(), [](const Seg& s) { return !s.intro; });
-            if (firstOutro != segs.end() && !(firstOutro->first <= 17 && 17 <= firstOutro->last))
-                fail(name, "frame 17 must lie inside the first outro segment, " + firstOutro->describe());
-            roomAtRest(name, d, limits);
-        }
+        const ContentRules* rules = contentRules();
+        if (!rules) return;
+        rules->checkScreen(name, d, sort, [&](std::string rule) { fail(name, std::move(rule)); });
+        if (rules->checkedAtRest(sort)) roomAtRest(name, d, limits);
     }
 
     // A room as the player meets it, at rest on frame 1: each of its named objects (its own
@@ -306,7 +270,8 @@ public:
     }
 
     // One contract applied to one clip.
-    void contract(const std::string& name, const SymbolDef& d, pugi::xml_node c) {
+    // `implied`: the contract comes from the game's code, not from the file.
+    void contract(const std::string& name, const SymbolDef& d, pugi::xml_node c, bool implied = false) {
         if (auto k = c.attribute("kind")) {
             std::string want = k.value();
             bool ok = want == symbolKindName(d.kind) || (want == "button" && d.kind == SymbolKind::Hotspot);
@@ -323,21 +288,15 @@ public:
         }
         for (auto& l : splitWords(c.attribute("labels").value()))
             if (needClip() && !t->frameOfLabel(l)) fail(name, "needs the label \"" + l + "\"");
-        if (auto p = c.attribute("pairs"); p && needClip()) {
+        const bool countGiven = !implied || !ownCount_.count(name);  // the file's count stands over the code's
+        if (auto p = c.attribute("pairs"); p && countGiven && needClip()) {
             int pairs = toInt(p.value());
             if (pairs >= 1 && pairs <= 100)
                 for (auto& s : roomSegments(RoomLayout::standard(pairs))) label(name, *t, s.label, s.first);
             else fail(name, "the contract's pairs=\"" + std::string(p.value()) + "\" is not between 1 and 100");
-            // Exactly those pairs: a numbered segment beyond them leads nowhere in the game.
-            for (auto& [l, f] : t->labels) {
-                std::string_view rest = startsWith(l, "INTRO") ? std::string_view(l).substr(5)
-                                      : startsWith(l, "OUTRO") ? std::string_view(l).substr(5) : std::string_view();
-                if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-                    continue;
-                if (rest.size() > 3 || toInt(std::string(rest)) < 1 || toInt(std::string(rest)) > pairs)
-                    fail(name, "has the segment " + l + " beyond the contract's " + std::to_string(pairs) + " pairs");
-            }
+            noSegmentBeyond(name, *t, pairs);
         }
+        if (auto p = c.attribute("segments"); p && countGiven && needClip()) noSegmentBeyond(name, *t, toInt(p.value()));
         for (auto e : c.children()) {
             std::string_view el = e.name();
             if (el == "label") {
@@ -351,6 +310,21 @@ public:
             }
         }
     }
+
+    // Exactly that many numbered pairs: a numbered segment beyond them leads nowhere in the game.
+    void noSegmentBeyond(const std::string& name, const Timeline& t, int pairs) {
+        for (auto& [l, f] : t.labels) {
+            std::string_view rest = startsWith(l, "INTRO") ? std::string_view(l).substr(5)
+                                  : startsWith(l, "OUTRO") ? std::string_view(l).substr(5) : std::string_view();
+            if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+                continue;
+            if (rest.size() > 3 || toInt(std::string(rest)) < 1 || toInt(std::string(rest)) > pairs)
+                fail(name, "has the segment " + l + " beyond the contract's " + std::to_string(pairs) + " pairs");
+        }
+    }
+
+    // The clips whose contracts in the file give their pair count.
+    void ownCount(const std::string& clip) { ownCount_.insert(clip); }
 
     void label(const std::string& name, const Timeline& t, const std::string& l, int frame) {
         int at = t.frameOfLabel(l);
@@ -485,6 +459,7 @@ public:
 
 private:
     CheckReport& r_;
+    std::set<std::string> ownCount_;
 };
 
 }  // namespace
@@ -506,50 +481,96 @@ CheckReport checkContent(const ClipLibrary& library, std::string_view contractsX
         return r;
     }
     Checker check(r);
+    const ContentRules* rules = contentRules();
     std::vector<std::string> names = library.names();
     std::map<std::string, std::string> sorts;  // clip -> screen sort
-    std::map<std::string, std::vector<pugi::xml_node>> applied;
-    static const std::set<std::string_view> knownSorts = {"loader", "title", "room", "cutscene"};
-    for (auto c : doc.document_element().children("contract")) {
-        ++r.contracts;
+    std::map<std::string, std::vector<std::pair<pugi::xml_node, bool>>> applied;  // clip -> contracts (implied?)
+    std::vector<std::string> knownSorts = rules ? rules->sorts() : std::vector<std::string>{};
+    std::string sortList;
+    for (auto& k : knownSorts) sortList += (sortList.empty() ? "" : ", ") + k;
+    // What the game's code implies of the clips of the sets the file names.
+    pugi::xml_document impliedDoc;
+    std::set<std::string> impliedSets;
+    auto addImplied = [&](const std::string& set) {
+        if (!rules || !impliedSets.insert(set).second) return;
+        std::string text = "<contracts>" + rules->impliedContracts(set) + "</contracts>";
+        pugi::xml_document part;
+        if (!part.load_string(text.c_str())) {
+            r.violations.push_back({file, "the contracts the game implies for set \"" + set + "\" do not read"});
+            return;
+        }
+        if (!impliedDoc.document_element()) impliedDoc.append_child("contracts");
+        for (auto c : part.document_element().children("contract")) impliedDoc.document_element().append_copy(c);
+    };
+    auto take = [&](pugi::xml_node c, bool implied) {
         std::string pattern = c.attribute("name").value();
+        std::string set = c.attribute("set").value();
         std::string sort = c.attribute("screen").value();
-        if (!sort.empty() && !knownSorts.count(sort)) {
-            r.violations.push_back({file, "contract \"" + pattern + "\": screen=\"" + sort + "\" is not loader, title, room or cutscene"});
+        if (!sort.empty() && std::find(knownSorts.begin(), knownSorts.end(), sort) == knownSorts.end()) {
+            r.violations.push_back({file, "contract \"" + (set.empty() ? pattern : "set " + set) + "\": screen=\"" + sort +
+                                              "\" is not a known sort of screen" +
+                                              (sortList.empty() ? std::string(" (the game registered none)") : " (" + sortList + ")")});
             sort.clear();
         }
+        std::vector<std::string> members;
         bool wild = pattern.find_first_of("*?") != std::string::npos;
+        if (!set.empty()) {
+            auto listed = rules ? rules->clipSet(set) : std::nullopt;
+            if (!listed) {
+                r.violations.push_back({file, "contract set=\"" + set + "\": the game knows no such set of clips"});
+                return;
+            }
+            members = *listed;
+            addImplied(set);
+        }
+        auto apply = [&](const std::string& n) {
+            applied[n].push_back({c, implied});
+            if (!implied && (c.attribute("pairs") || c.attribute("segments"))) check.ownCount(n);
+            if (!sort.empty()) {
+                auto [it, fresh] = sorts.emplace(n, sort);
+                if (!fresh && it->second != sort)
+                    r.violations.push_back({n, "contracts make it both a " + it->second + " and a " + sort});
+            }
+        };
+        if (!set.empty()) {
+            for (auto& n : members) {
+                if (library.has(n)) apply(n);
+                else r.violations.push_back({n, "no such clip (the game needs it)"});
+            }
+            return;
+        }
         bool any = false;
         for (auto& n : names) {
             if (!(wild ? matchesPattern(pattern, n) : n == pattern)) continue;
             const SymbolDef* d = library.definition(n);
             if (wild && d->kind != SymbolKind::Clip) continue;  // patterns are about clips
             any = true;
-            applied[n].push_back(c);
-            if (!sort.empty()) {
-                auto [it, fresh] = sorts.emplace(n, sort);
-                if (!fresh && it->second != sort)
-                    r.violations.push_back({n, "contracts make it both a " + it->second + " and a " + sort});
-            }
+            apply(n);
         }
         if (!any && !wild) {
             if (c.attribute("pending").as_bool()) {
                 if (std::find(r.pending.begin(), r.pending.end(), pattern) == r.pending.end()) r.pending.push_back(pattern);
             }
-            else r.violations.push_back({pattern, "no such clip (the game needs it)"});
+            else if (!implied) r.violations.push_back({pattern, "no such clip (the game needs it)"});
         }
+    };
+    for (auto c : doc.document_element().children("contract")) {
+        ++r.contracts;
+        take(c, false);
     }
+    if (auto root = impliedDoc.document_element())
+        for (auto c : root.children("contract")) take(c, true);
     for (auto& n : names) {
         const SymbolDef* d = library.definition(n);
         RoomLimits limits;
-        for (auto c : applied[n]) {
+        for (auto& [c, implied] : applied[n]) {
             limits.fingertip = std::max(limits.fingertip, c.attribute("fingertip").as_double(0));
             limits.subtitleBand = std::max(limits.subtitleBand, c.attribute("subtitleBand").as_double(0));
             for (auto e : c.children("child"))
                 if (e.attribute("lamp").as_bool()) limits.lamps.insert(e.attribute("path").value());
         }
         if (auto it = sorts.find(n); it != sorts.end()) check.screenRules(n, *d, it->second, limits);
-        for (auto c : applied[n]) check.contract(n, *d, c);
+        for (auto& [c, implied] : applied[n]) check.contract(n, *d, c, implied);
     }
     return r;
 }

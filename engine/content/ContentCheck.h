@@ -1,17 +1,11 @@
 #pragma once
 // Checks authored clips against what the game relies on.
 //
-// The contracts are data (content/contracts.xml, described in content/FORMAT.md): per clip or
-// clip-name pattern, the labels, the frames that stop or send events, the named children and
-// their kinds, per-language frames; and the screen sort of a clip (loader, title, room,
-// cutscene), which brings the general rules of screen clips:
-//   - frame 1 stops (the loader's must not: it plays its intro by itself);
-//   - a segment runs from an "INTRO…"/"OUTRO…" label to the frame before the next such label
-//     (or the last frame); the last frame of every outro stops and sends "FINISHED_OUTRO";
-//     every intro sends "FINISHED_INTRO" (rooms, loader and title: on its last frame, with a
-//     stop); nothing stops inside a segment of a room, the loader or the title before its
-//     end, and their "FINISHED_…" events come only at the ends of their segments;
-//   - a room has a clip "bg", and frame 17 lies inside its first outro segment.
+// The contracts are data (content/contracts.xml, described in content/FORMAT.md): per clip,
+// clip-name pattern or set of clips the game knows, the labels, the frames that stop or send
+// events, the named children and their kinds, per-language frames; and the screen sort of a
+// clip, whose rules the game registers (ContentRules.h) together with what its code implies of
+// the clips of its sets.
 // Every problem the library met while loading (broken files, missing symbols or art) is a
 // violation too.
 #include <filesystem>

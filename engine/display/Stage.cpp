@@ -26,6 +26,14 @@ void Stage::postPointer(PointerAction action, double x, double y) {
     notices_.push_back(std::move(n));
 }
 
+void Stage::postWheel(double steps) {
+    post([this, steps] {
+        auto target = targetPtrAt(pointer_);
+        WheelEvent e(pointer_.x, pointer_.y, steps);
+        (target ? target.get() : this)->dispatchEvent(e);
+    });
+}
+
 void Stage::postKey(Key key, std::function<void(bool)> onDefault) {
     post([this, key, onDefault = std::move(onDefault)] {
         KeyEvent e(events::KEY_DOWN, key);

@@ -62,6 +62,8 @@ public:
 
     // Notices from the backend, delivered at the start of the next frame.
     void postPointer(PointerAction action, double x, double y);
+    // The mouse wheel turned where the pointer is (see WheelEvent).
+    void postWheel(double steps);
     // onDefault runs after dispatch with whether a listener suppressed the key's default action.
     void postKey(Key key, std::function<void(bool prevented)> onDefault = {});
     // A held key let go (see Key): a keyUp event.

@@ -20,6 +20,7 @@ inline constexpr const char* MOUSE_OVER = "mouseOver";  // bubbles
 inline constexpr const char* MOUSE_OUT = "mouseOut";    // bubbles
 inline constexpr const char* ROLL_OVER = "rollOver";    // each object the pointer enters, no bubbling
 inline constexpr const char* ROLL_OUT = "rollOut";      // each object the pointer leaves, no bubbling
+inline constexpr const char* MOUSE_WHEEL = "mouseWheel";  // a WheelEvent, bubbles
 inline constexpr const char* KEY_DOWN = "keyDown";
 inline constexpr const char* KEY_UP = "keyUp";  // only for keys that are held (Tab)
 inline constexpr const char* ACTIVATE = "activate";
@@ -71,6 +72,15 @@ public:
         : Event(std::move(type), bubbles), stageX(stageX), stageY(stageY) {}
     double stageX, stageY;
     double localX = 0, localY = 0;  // in the coordinate space of currentTarget
+};
+
+// The mouse wheel turned over the object under the pointer. steps counts notches (a touchpad
+// gives fractions): positive scrolls on, towards what lies further down or to the right.
+class WheelEvent : public PointerEvent {
+public:
+    WheelEvent(double stageX, double stageY, double steps)
+        : PointerEvent(events::MOUSE_WHEEL, stageX, stageY, true), steps(steps) {}
+    double steps;
 };
 
 // Tab is the one key that is held: it comes down and up; the others are presses.

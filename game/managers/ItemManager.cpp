@@ -7,11 +7,15 @@
 #include "engine/services/Trace.h"
 #include "game/ConfirmPanel.h"
 #include "game/constants/Game.h"
+#include "game/content/ClipRules.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneManager.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
 #include "game/utils/Effects.h"
+#include "game/navigation/BarHelp.h"
 #include "game/navigation/Navigation.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/SoundManager.h"
@@ -152,8 +156,8 @@ void ItemManager::expand() {
     playEffect("baropen");
     background_ = eng::ClipLibrary::shared().createClip("AssetItemExpand");
     background_->setName("itemBg");
-    bgIntro_ = background_->addEventListener("FINISHED_INTRO", [this](eng::Event&) { openingFinished(); });
-    bgOutro_ = background_->addEventListener("FINISHED_OUTRO", [this](eng::Event&) { closingFinished(); });
+    bgIntro_ = background_->addEventListener(clips::kFinishedIntro, [this](eng::Event&) { openingFinished(); });
+    bgOutro_ = background_->addEventListener(clips::kFinishedOutro, [this](eng::Event&) { closingFinished(); });
     itemClip_->addChildAt(background_, 0);
     itemButton_->setVisible(false);
     if (restartButton_) restartButton_->setVisible(false);
@@ -174,6 +178,7 @@ void ItemManager::openingFinished() {
         return;
     }
     createNavigation();
+    help_ = std::make_shared<BarHelp>(*itemClip_);
 }
 
 void ItemManager::createNavigation() {
@@ -205,6 +210,7 @@ void ItemManager::fold() {
     }
     if (itemButton_) itemButton_->setVisible(false);
     if (background_) background_->gotoAndPlay("OUTRO");
+    help_.reset();
     removeNavigation();
     TextContentManager::getInstance().updatePlaneSubtitle();
     SceneManager::getInstance().showArrows();
@@ -329,14 +335,14 @@ void ItemManager::ask(const std::string& text, std::function<void()> action, boo
 
 void ItemManager::combineItems(const std::string& selected, const std::string& partner) {
     auto& t = TextContentManager::getInstance();
-    std::string text = replacePlaceholder(t.getDiaSubtitle("confirm_mix"), "{a}", t.getItemName(selected));
-    text = replacePlaceholder(text, "{b}", t.getItemName(partner));
+    const std::string text = linebreaks::fillQuestion(
+        t.getDiaSubtitle("confirm_mix"), {{"{a}", t.getQuotedItemName(selected)}, {"{b}", t.getQuotedItemName(partner)}}, GameStatus::getInstance().language);
     ask(text, [selected, partner] { getInstance().combine(selected, partner); }, true);
 }
 
 void ItemManager::burnItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(replacePlaceholder(t.getDiaSubtitle("confirm_burn"), "{a}", t.getItemName(key)),
+    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_burn"), {{"{a}", t.getQuotedItemName(key)}}, GameStatus::getInstance().language),
         [key] {
             auto& m = getInstance();
             if (m.burnItemRule) m.burnItemRule(key);
@@ -347,7 +353,7 @@ void ItemManager::burnItem(const std::string& key) {
 
 void ItemManager::abandonItem(const std::string& key) {
     auto& t = TextContentManager::getInstance();
-    ask(replacePlaceholder(t.getDiaSubtitle("confirm_abandon"), "{a}", t.getItemName(key)),
+    ask(linebreaks::fillQuestion(t.getDiaSubtitle("confirm_abandon"), {{"{a}", t.getQuotedItemName(key)}}, GameStatus::getInstance().language),
         [key] {
             auto& m = getInstance();
             Inventory::getInstance().removeItem(key);

@@ -65,6 +65,9 @@ const std::vector<UseRule>& rules() {
     return r;
 }
 
+// A key used at the keyholes: a new visit of the keyhole close-up, told to place the key.
+Switch keyholeSwitch() { return {Rooms::House32_1, "1", "1", "use_key"}; }
+
 void say(const char* key) { TextContentManager::getInstance().updateDiaSubtitle(key); }
 
 std::string currentRoom() { return SceneManager::getInstance().currentSceneId().value_or(""); }
@@ -172,10 +175,18 @@ void ItemUseManager::useKey(const std::string& key) {
         return;
     }
     // The key itself stays until it is placed.
-    carryOut({Rooms::House32_1, "1", "1", "use_key"},
-             [key] { GameStatus::getInstance().set(Flags::selectedKey, slotValue(key)); });
+    carryOut(keyholeSwitch(), [key] { GameStatus::getInstance().set(Flags::selectedKey, slotValue(key)); });
 }
 
 void ItemUseManager::burnItem(const std::string&) { say("item_cannt_burn"); }
+
+std::vector<ItemUseManager::RuleWay> ItemUseManager::ruleWays() {
+    std::vector<RuleWay> out;
+    for (auto& r : rules())
+        if (r.to.scene) out.push_back({r.room, r.to.scene, r.to.out, r.to.in});
+    const Switch key = keyholeSwitch();
+    out.push_back({key.scene, key.scene, key.out, key.in});
+    return out;
+}
 
 }  // namespace game

@@ -6,6 +6,9 @@
 // without a matching rule is refused with a line, and the bar stays as it was. The rules keep
 // no state of their own.
 #include <string>
+#include <vector>
+
+#include "game/managers/SceneIds.h"
 
 #include "game/utils/Singleton.h"
 
@@ -15,6 +18,14 @@ class ItemUseManager : public Singleton<ItemUseManager> {
 public:
     void useItem(const std::string& key);
     void burnItem(const std::string& key);
+
+    // Where the rules lead: the room a rule is used in (none: any room, or the keyhole's own),
+    // the scene it goes to, the outro of the room and the intro of the scene.
+    struct RuleWay {
+        SceneId room, to;
+        std::string out, in;
+    };
+    static std::vector<RuleWay> ruleWays();
 
     // Plugs the rules into the item manager, so that the bar's actions reach them.
     static void install();

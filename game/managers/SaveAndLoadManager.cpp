@@ -10,6 +10,7 @@
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
 #include "game/Scene.h"
+#include "game/content/ClipRules.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/SceneRegistry.h"
 #include "game/managers/TextContentManager.h"
@@ -18,8 +19,8 @@
 
 namespace game {
 
-bool SaveAndLoadManager::isExtraMode = false;
-bool SaveAndLoadManager::segmentOpen_ = false;
+thread_local bool SaveAndLoadManager::isExtraMode = false;
+thread_local bool SaveAndLoadManager::segmentOpen_ = false;
 
 namespace {
 
@@ -385,9 +386,9 @@ std::optional<SaveAndLoadManager::Continuation> SaveAndLoadManager::loadGame() {
         if (arg == "undefined") arg.clear();
         std::string name = s.getText(Flags::currentSceneId);
         auto scene = SceneRegistry::getInstance().create(name, arg);
-        if (!scene || !scene->mainMovie() || !scene->mainMovie()->hasLabel("INTRO" + inId)) {
+        if (!scene || !scene->mainMovie() || !scene->mainMovie()->hasLabel(clips::kIntro + inId)) {
             before.restore();
-            setAside(generation, *value, name + " has no entrance \"INTRO" + inId + "\"");
+            setAside(generation, *value, name + " has no entrance \"" + clips::kIntro + inId + "\"");
             continue;
         }
         if (generation != std::string(SO_NAME))

@@ -33,6 +33,8 @@ public:
     std::optional<std::string> currentSceneId() const;
     const ScenePtr& inScene() const { return inScene_; }
     bool switching() const { return phase_ == Phase::Outro || phase_ == Phase::Pause; }
+    // A switch is under way, the incoming scene's intro included.
+    bool changing() const { return phase_ != Phase::Idle; }
 
 private:
     enum class Phase { Idle, Outro, Pause, Intro };

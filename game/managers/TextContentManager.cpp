@@ -5,6 +5,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
+#include "game/content/ClipRules.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/VoiceManager.h"
 #include "game/utils/Effects.h"
@@ -21,6 +22,40 @@ std::string replacePlaceholder(std::string text, std::string_view placeholder, s
         at += value.size();
     }
     return text;
+}
+
+namespace {
+// The code point at text[i], and its length in bytes (a broken byte counts as one character).
+std::pair<char32_t, size_t> codePoint(std::string_view text, size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (n == 1 || i + n > text.size()) return {c, 1};
+    char32_t cp = c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return {cp, n};
+}
+
+// Ideographs, kana, hangul and their punctuation and full-width forms: a line may break
+// between any two of them.
+bool breaksAnywhere(char32_t c) { return c >= 0x2E80 && c <= 0xFFEF; }
+}  // namespace
+
+std::string keptOnOneLine(std::string_view text) {
+    static constexpr std::string_view kNoBreakSpace = "\u00A0", kWordJoiner = "\u2060";
+    std::string out;
+    char32_t previous = 0;
+    for (size_t i = 0; i < text.size();) {
+        auto [c, n] = codePoint(text, i);
+        if (c == ' ') {
+            out += kNoBreakSpace;
+        } else {
+            if (previous && previous != ' ' && (breaksAnywhere(c) || breaksAnywhere(previous))) out += kWordJoiner;
+            out.append(text.substr(i, n));
+        }
+        previous = c;
+        i += n;
+    }
+    return out;
 }
 
 void TextContentManager::build() {
@@ -68,16 +103,23 @@ std::string TextContentManager::getMovieText(std::string_view key) {
     return entryText(xmllist().child("subtitle").child("movie").child(std::string(key).c_str()));
 }
 
-std::string TextContentManager::getItemName(std::string_view key) {
+std::string TextContentManager::getItemName(std::string_view key) { return itemName(key, false); }
+
+std::string TextContentManager::getQuotedItemName(std::string_view key) { return itemName(key, true); }
+
+std::string TextContentManager::itemName(std::string_view key, bool unbroken) {
     auto items = xmllist().child("items");
     size_t caret = key.find('^');
-    if (caret == std::string_view::npos) return entryText(items.child(std::string(key).c_str()));
+    if (caret == std::string_view::npos) {
+        std::string name = entryText(items.child(std::string(key).c_str()));
+        return unbroken ? keptOnOneLine(name) : name;
+    }
     std::string_view first = key.substr(0, caret);
     std::string_view rest = key.substr(caret + 1);
     std::string_view second = rest.substr(0, rest.find('^'));
     std::string text = entryText(items.child("combine"));
-    text = replacePlaceholder(text, "{a}", getItemName(first));
-    return replacePlaceholder(text, "{b}", getItemName(second));
+    text = replacePlaceholder(text, "{a}", itemName(first, unbroken));
+    return replacePlaceholder(text, "{b}", itemName(second, unbroken));
 }
 
 void TextContentManager::updateDiaSubtitle(const std::string& key, bool autoHide) {
@@ -119,9 +161,12 @@ void TextContentManager::createNewSubtitle(const std::string& text, bool autoHid
     } else {
         eng::trace("text", "AssetSubtitle has no text field tf/tf");
     }
+    // The line is only read: taps pass it to the buttons at the bottom edge under its band.
+    clip->setMouseEnabled(false);
+    clip->setMouseChildren(false);
     clip->gotoAndPlay("UP");
     std::weak_ptr<eng::MovieClip> weak = clip;
-    eng::ScopedConnection done = clip->addEventListener("FINISHED_OUTRO", [this, weak](eng::Event&) {
+    eng::ScopedConnection done = clip->addEventListener(clips::kFinishedOutro, [this, weak](eng::Event&) {
         auto line = weak.lock();
         if (!line) return;
         for (auto it = lines_.begin(); it != lines_.end(); ++it)

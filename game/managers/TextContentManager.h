@@ -28,6 +28,9 @@ public:
     void init(eng::DisplayObjectContainer* subtitleStage);
 
     std::string getItemName(std::string_view itemKey);
+    // The name as a question quotes it ("mix "{a}" and "{b}"?"): every item's own name stays
+    // on one line; only a mixture's template around them may break.
+    std::string getQuotedItemName(std::string_view itemKey);
     std::string getLabel(std::string_view labelKey);
     std::string getDiaSubtitle(std::string_view key);
     // The "movie" group's entry (cutscene lines and the walkthrough).
@@ -55,6 +58,7 @@ private:
     friend class Singleton<TextContentManager>;
     void build();
     std::string entryText(pugi::xml_node entry) const;
+    std::string itemName(std::string_view itemKey, bool unbroken);
     void removeSubtitles();
     void createNewSubtitle(const std::string& text, bool autoHide);
     void timerComplete();
@@ -71,5 +75,10 @@ private:
 
 // Replaces every occurrence of a placeholder ("{a}") by a value, as plain text.
 std::string replacePlaceholder(std::string text, std::string_view placeholder, std::string_view value);
+
+// The text with no line break inside it: spaces become no-break spaces, and a word joiner
+// (which draws nothing) goes between two characters of which one is Chinese, Japanese or Korean.
+std::string keptOnOneLine(std::string_view text);
+
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Trace.h"
+#include "game/content/ClipRules.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/SceneRegistry.h"
@@ -21,7 +22,7 @@ GameStatus& Movie::status() { return GameStatus::getInstance(); }
 void Movie::initScene(const std::string& id, eng::MovieClipPtr clip) {
     Scene::initScene(id, std::move(clip));
     initSubtitle(movieId_);
-    completeConn_ = mainMovie_->addEventListener("MOVIE_COMPLETE", [this](eng::Event& e) {
+    completeConn_ = mainMovie_->addEventListener(clips::kMovieComplete, [this](eng::Event& e) {
         if (e.target == mainMovie_.get()) completeHandler();
     });
 }
@@ -55,7 +56,7 @@ void Movie::initSubtitle(const std::string& key) {
         start = nl + 1;
     }
     currentVoiceIndex_ = 0;
-    subtitleConn_ = mainMovie_->addEventListener("UPDATE_SUBTITLE", [this](eng::Event& e) {
+    subtitleConn_ = mainMovie_->addEventListener(clips::kUpdateSubtitle, [this](eng::Event& e) {
         if (e.target == mainMovie_.get()) updateSubtitleHandler();
     });
 }
@@ -80,6 +81,10 @@ void Movie::playIntro(const std::string& inId) {
     if (music_ == Music::FadesOut) {
         auto& sound = SoundManager::getInstance();
         sound.fade(sound.currentId, -1, 0);
+    } else if (music_ == Music::CreditsMusic) {
+        // Comes up slowly under the telephone's ring; the walkthrough screen's own music takes
+        // over from it (its cross-fade to "start").
+        SoundManager::getInstance().cross("credit", std::nullopt, FadeOptions{3.0, {}});
     }
     Scene::playIntro(inId);
 }

@@ -14,8 +14,9 @@ class GameStatus;
 
 class Movie : public Scene {
 public:
-    // What the cutscene does to the music playing when it comes on screen.
-    enum class Music { Unchanged, FadesOut };
+    // What the cutscene does to the music playing when it comes on screen: leaves it, fades it
+    // out, or cross-fades from it to the credits' music (the ending and the credits).
+    enum class Music { Unchanged, FadesOut, CreditsMusic };
 
     explicit Movie(std::string movieId = {}, Music music = Music::Unchanged);
 

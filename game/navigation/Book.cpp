@@ -10,6 +10,7 @@
 #include "engine/display/TextField.h"
 #include "engine/services/Xml.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
 #include "game/utils/Effects.h"
 
@@ -61,7 +62,7 @@ eng::MovieClip* Book::page(int i) const {
 
 std::string Book::pageText(int i) const {
     auto tf = field(page(i), "pageContentText");
-    return tf ? tf->richText().plainText() : std::string();
+    return tf ? linebreaks::readable(tf->richText().plainText()) : std::string();
 }
 
 std::string Book::pageMarkup(int i) const {
@@ -89,8 +90,10 @@ void Book::addImagePage(const std::string& src) {
     layOutPage(p);
 }
 
-void Book::addTextPages(const std::string& text, bool chinese) {
+void Book::addTextPages(const std::string& written, bool chinese) {
     const std::string sep = chinese ? "" : " ";
+    // No line of a page ends its paragraph on one word alone.
+    const std::string text = linebreaks::keepEndsTogether(written, chinese ? "cn" : "en");
     // Every "<" and ">" begins a unit of its own.
     std::string spaced;
     for (char c : text) {

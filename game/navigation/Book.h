@@ -33,7 +33,7 @@ public:
     int pageCount() const { return pages ? pages->numChildren() : 0; }
     eng::MovieClip* page(int i) const;
     // The text a page shows (its rich text without markup), and its indicator.
-    std::string pageText(int i) const;
+    std::string pageText(int i) const;  // as read: no break controls, no-break spaces as spaces
     std::string pageMarkup(int i) const;
     std::string pageIndicator(int i) const;
     bool snapping() const { return snapConn_.connected(); }

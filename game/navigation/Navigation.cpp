@@ -1,5 +1,6 @@
 #include "game/navigation/Navigation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/content/ClipLibrary.h"
@@ -8,6 +9,7 @@
 #include "engine/services/Trace.h"
 #include "game/FadeSprite.h"
 #include "game/constants/ItemViewType.h"
+#include "game/content/ClipRules.h"
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/Inventory.h"
@@ -20,6 +22,10 @@ namespace {
 constexpr double kStripGap = 50;
 constexpr double kZoomScale = 1.4;
 constexpr double kOtherScale = 0.5;
+// How far a mouse may move between press and release and still tap (stage units).
+constexpr double kMouseTapSlop = 8;
+// How far one notch of the mouse wheel moves the strip.
+constexpr double kWheelStep = 60;
 
 void easeScale(eng::DisplayObject& o, double target) {
     o.setScale(o.scaleX() + (target - o.scaleX()) / Navigation::division);
@@ -82,7 +88,9 @@ void Navigation::buildStrip(bool browsing) {
         n->setY(0);
         n->oriX = n->x();
         Navigator* raw = n.get();
-        iconTaps_ += n->addEventListener(eng::events::CLICK, [this, raw](eng::Event&) { iconTapped(raw); });
+        iconTaps_ += n->addEventListener(eng::events::CLICK, [this, raw](eng::Event&) {
+            if (!releaseTookTap()) iconTapped(raw);
+        });
         prev = raw;
     }
     auto first = container->numChildren() ? container->getChildAt(0) : nullptr;
@@ -106,8 +114,9 @@ void Navigation::activateListMove() {
         showComplexMenu();
     }
     if (container && container->width() >= 600) {
-        if (GameStatus::getInstance().isTouch()) setDragListening(true);
-        else isScrolling = true;
+        // A mouse drags the strip as a finger does, and between drags the pointer scrolls it.
+        isScrolling = !GameStatus::getInstance().isTouch();
+        setDragListening(true);
     }
     setStep(Step::Strip);
     setIconsTakeTaps(true);
@@ -128,9 +137,23 @@ void Navigation::setStep(Step s) {
     });
 }
 
+bool Navigation::pointerOnIcon() const {
+    auto s = stage();
+    if (!s || !container) return false;
+    const eng::Point p = s->pointerPosition();
+    for (auto& c : container->children())
+        if (c->visible() && c->alpha() > 0 && c->hitTestPoint(p.x, p.y, false)) return true;
+    return false;
+}
+
 void Navigation::stripStep(bool fromFrame) {
     if (!container) return;
-    if (isScrolling) xspeed = -(stagePointerX() - 300) / 10;
+    const bool byPointer = isScrolling && !coasting_;
+    if (byPointer && pointerOnIcon()) {
+        xspeed = 0;  // held still, even just past a bound, while the player aims
+        return;
+    }
+    if (byPointer) xspeed = -(stagePointerX() - 300) / 10;
     const double w = container->width();
     double upper, lower;
     if (w > 600) {
@@ -141,15 +164,16 @@ void Navigation::stripStep(bool fromFrame) {
     }
     const double x = container->x();
     if (x > upper) {
-        if (isScrolling) xspeed += upper - x;
+        if (byPointer) xspeed += upper - x;
         else xspeed = (upper - x) / 3;
     } else if (x < lower) {
-        if (isScrolling) xspeed += lower - x;
+        if (byPointer) xspeed += lower - x;
         else xspeed = (lower - x) / 3;
-    } else if (!isScrolling) {
+    } else if (!byPointer) {
         xspeed *= 0.9;
     }
     container->setX(x + xspeed);
+    if (coasting_ && std::abs(xspeed) < 0.1) coasting_ = false;  // the pointer takes over again
     if (fromFrame && !isScrolling && std::abs(xspeed) < 0.1) setStep(Step::None);
 }
 
@@ -161,19 +185,34 @@ void Navigation::setDragListening(bool on) {
     dragConns_.clear();
     moveConn_.disconnect();
     dragging_ = false;
+    mousePress_ = false;
+    pressedIcon_.reset();
+    coasting_ = false;
     if (!on) return;
     auto s = stage();
     if (!s) return;
-    dragConns_ += s->addEventListener(eng::events::MOUSE_DOWN, [this](eng::Event&) { press(); });
+    dragConns_ += s->addEventListener(eng::events::MOUSE_DOWN, [this](eng::Event& e) { press(e); });
     dragConns_ += s->addEventListener(eng::events::MOUSE_UP, [this](eng::Event&) { releaseDrag(); });
+    dragConns_ += s->addEventListener(eng::events::MOUSE_WHEEL, [this](eng::Event& e) { wheel(e); });
 }
 
-void Navigation::press() {
+void Navigation::press(eng::Event& e) {
     auto s = stage();
     if (!s) return;
-    oldMouseX = s->pointerPosition().x;
+    oldMouseX = pressX_ = s->pointerPosition().x;
     if (step_ == Step::Strip) setStep(Step::None);
     dragging_ = true;
+    coasting_ = false;
+    mousePress_ = isScrolling;
+    pressedIcon_.reset();
+    if (mousePress_ && container && container->mouseChildren()) {
+        // The icon the press went down on, whatever lies under the pointer at the release.
+        for (auto* o = dynamic_cast<eng::DisplayObject*>(e.target); o; o = o->parent())
+            if (o->parent() == container.get()) {
+                pressedIcon_ = std::dynamic_pointer_cast<Navigator>(container->childPtr(o));
+                break;
+            }
+    }
     moveConn_ = s->addEventListener(eng::events::MOUSE_MOVE, [this](eng::Event&) { dragMove(); });
 }
 
@@ -189,7 +228,35 @@ void Navigation::releaseDrag() {
     if (!dragging_) return;
     dragging_ = false;
     moveConn_.disconnect();
+    if (mousePress_) {
+        mousePress_ = false;
+        if (auto s = stage()) mouseReleaseFrame_ = s->framesRun();
+        auto icon = pressedIcon_.lock();
+        pressedIcon_.reset();
+        if (std::abs(stagePointerX() - pressX_) > kMouseTapSlop) {
+            coasting_ = true;
+        } else {
+            setStep(Step::Strip);
+            if (icon && icon->parent() == container.get()) iconTapped(icon.get());
+            return;
+        }
+    }
     setStep(Step::Strip);  // coasts with friction and springs back inside the bounds
+}
+
+bool Navigation::releaseTookTap() const {
+    auto s = stage();
+    return s && mouseReleaseFrame_ == s->framesRun();
+}
+
+void Navigation::wheel(eng::Event& e) {
+    auto* w = dynamic_cast<eng::WheelEvent*>(&e);
+    if (!w || !container || dragging_) return;
+    const double width = container->width();
+    if (width <= 600) return;
+    coasting_ = false;
+    xspeed = 0;
+    container->setX(std::clamp(container->x() - w->steps * kWheelStep, 300 - width, -300.0));
 }
 
 void Navigation::stopAllMotion() {
@@ -495,17 +562,17 @@ void Navigation::startPresentation() {
     } else {
         eng::trace("items", "NewItemActionMovie has no \"container\"");
     }
-    presentationConns_ += newItemContainer->addEventListener("NEW_ITEM", [this](eng::Event&) {
+    presentationConns_ += newItemContainer->addEventListener(clips::kNewItem, [this](eng::Event&) {
         if (!newItemContainer) return;
         newItemContainer->setMouseEnabled(true);
         TextContentManager::getInstance().updateItemSubtitle(newItemId);
     });
-    presentationConns_ += newItemContainer->addEventListener("FINISHED_NEW_ITEM", [this](eng::Event&) {
+    presentationConns_ += newItemContainer->addEventListener(clips::kFinishedNewItem, [this](eng::Event&) {
         if (!newItemContainer) return;
         newItemContainer->setMouseEnabled(false);
         TextContentManager::getInstance().updatePlaneSubtitle();
     });
-    presentationConns_ += newItemContainer->addEventListener("QUIT_NEW_ITEM", [this](eng::Event&) {
+    presentationConns_ += newItemContainer->addEventListener(clips::kQuitNewItem, [this](eng::Event&) {
         if (!stage()) return;
         VelmontEvent e(VelmontEvent::NAVIGATION_OUT);
         dispatchEvent(e);

@@ -3,7 +3,9 @@
 // the strip of every held item, the zoomed item with its menu, the prompt bar of the
 // combine and burn modes, and the book. Every motion steps once a frame and eases a third of
 // the way to its target.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/display/MovieClip.h"
@@ -52,6 +54,9 @@ public:
     Navigator* navigatorFor(const std::string& key) const;
     // One strip frame step, as the frame runs it.
     void stripStep(bool fromFrame = false);
+    // Whether the pointer rests on an icon of the strip: pointer-position scrolling holds the
+    // strip still there, so that what the player aims at stays under the pointer.
+    bool pointerOnIcon() const;
 
 private:
     enum class Step { None, Strip, Zoom, Return, Fade };
@@ -77,15 +82,27 @@ private:
     void complexMenuBack();
     void startPresentation();
     void presentationTapped();
-    void press();
+    void press(eng::Event& e);
     void dragMove();
     void releaseDrag();
+    void wheel(eng::Event& e);
+    bool releaseTookTap() const;
     void setDragListening(bool on);
     void setIconsTakeTaps(bool on);
     double stagePointerX() const;
 
     Step step_ = Step::None;
     bool dragging_ = false;
+    // A press of the mouse on a strip that scrolls by the pointer: the icon under it then, and
+    // where it went down. Its release is the tap, on that icon, unless the mouse dragged.
+    bool mousePress_ = false;
+    std::weak_ptr<Navigator> pressedIcon_;
+    double pressX_ = 0;
+    // The frame whose mouse release was taken as a tap: the click of the same release is not
+    // a second one.
+    std::optional<uint64_t> mouseReleaseFrame_;
+    // After a mouse drag the strip coasts as after a finger's, then the pointer scrolls again.
+    bool coasting_ = false;
     std::optional<Activity> idle_;
     eng::ScopedConnection addedConn_, removedConn_, stepConn_, menuConn_, bookConn_, complexConn_;
     eng::Connections dragConns_, iconTaps_, presentationConns_;

@@ -1,6 +1,7 @@
 #include "game/scenes/StartScene.h"
 
 #include "engine/content/ClipLibrary.h"
+#include "engine/display/TextField.h"
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
@@ -32,12 +33,18 @@ std::shared_ptr<TextLink> StartScene::wrap(const char* clipName, const char* id,
 void StartScene::initButtons() {
     auto& status = GameStatus::getInstance();
     title_ = getClip("title");
-    if (title_) title_->gotoAndStop(status.language);
+    if (title_) {
+        title_->gotoAndStop(status.language);
+        // The plate names the game as the catalogue does, as the window's title and the credits do.
+        if (auto* name = title_->findAs<eng::TextField>(status.language == "en" ? "nameEn" : "nameCn"))
+            name->setText(TextContentManager::getInstance().getLabel("game_title"));
+    }
 
     newBtn_ = wrap("newbtn", "new", "new_game");
     continueBtn_ = wrap("continuebtn", "continue", "continue_game");
     scoreBtn_ = wrap("scorebtn", "score", "score");
     exitBtn_ = wrap("exitbtn", "exit", "exit_game");
+    hintBtn_ = wrap("hintbtn", "hint", "game_hint");
     if (newBtn_) buttons_ += newBtn_->addEventListener(eng::events::CLICK, [this](eng::Event&) { newGame(); });
     if (continueBtn_) {
         buttons_ += continueBtn_->addEventListener(eng::events::CLICK, [this](eng::Event&) { continueGame(); });
@@ -45,6 +52,8 @@ void StartScene::initButtons() {
         else continueBtn_->enable();
     }
     if (scoreBtn_) buttons_ += scoreBtn_->addEventListener(eng::events::CLICK, [this](eng::Event&) { hint(); });
+    if (hintBtn_)
+        buttons_ += hintBtn_->addEventListener(eng::events::CLICK, [this](eng::Event&) { hints_.tap(HintManager::savedFacts()); });
     // Where the platform has no way to quit an application (a browser, a phone that forbids
     // it) the exit link is not shown at all.
     if (exitBtn_ && (ServerManager::OS == "BROWSER" || ServerManager::OS == "IOS")) {
@@ -121,6 +130,7 @@ void StartScene::removedHandler() {
     continueBtn_.reset();
     scoreBtn_.reset();
     exitBtn_.reset();
+    hintBtn_.reset();
     title_ = nullptr;
     Scene::removedHandler();
 }

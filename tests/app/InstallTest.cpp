@@ -84,6 +84,17 @@ TEST(Install, GivesADesktopProgramThatPlaysFromItsPrefix) {
     Outcome played = shell(run);
     EXPECT_EQ(played.rc, 0) << played.out;
     EXPECT_EQ(read(prefix / "out" / "start.png").substr(1, 3), "PNG");
+    // It carries the licence texts of what it is made with, and says where they are.
+    Outcome licences = shell("env -u DH_CONTENT_DIR '" + (prefix / "bin" / "doctors-house").string() + "' --licenses");
+    EXPECT_EQ(licences.rc, 0) << licences.out;
+    for (const char* said : {"SDL2", "licence: zlib", "Open Sans", "WenQuanYi Micro Hei", "许可证：Apache-2.0"})
+        EXPECT_NE(licences.out.find(said), std::string::npos) << said << "\n" << licences.out;
+    for (const char* file : {"licenses/SDL2.txt", "licenses/LGPL-2.1.txt", "fonts/OpenSans-copyright.txt"}) {
+        EXPECT_TRUE(fs::is_regular_file(content / file)) << file;
+        EXPECT_NE(licences.out.find((content / file).string()), std::string::npos) << file;
+    }
+    EXPECT_EQ(licences.out.find("(missing)"), std::string::npos) << licences.out;
+
     // Its clips are the prefix's: without them it finds no loader, though the source tree is
     // still there.
     fs::rename(content / "clips", prefix / "clips-away");

@@ -29,9 +29,12 @@ TEST(Decimal, ReadsTheLongestNumberAndStopsWhereItEnds) {
         eng::DecimalRead r = eng::readDecimal(s.data(), s.data() + s.size());
         EXPECT_EQ(r.ok, c.ok) << c.text;
         EXPECT_EQ(size_t(r.end - s.data()), c.used) << c.text;
-        if (c.ok) EXPECT_EQ(r.value, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(r.value, c.value) << c.text;
+        }
     }
-    EXPECT_TRUE(eng::readDecimal(std::string("1e400").data(), std::string("1e400").data() + 5).outOfRange);
+    const std::string huge = "1e400";
+    EXPECT_TRUE(eng::readDecimal(huge.data(), huge.data() + huge.size()).outOfRange);
     double v = 0;
     EXPECT_FALSE(eng::readDecimal(std::string_view("1.5 "), v));
     EXPECT_TRUE(eng::readDecimal(std::string_view("-1.5"), v));

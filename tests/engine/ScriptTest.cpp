@@ -37,6 +37,33 @@ TEST(Script, StepsDriveTheStageAndReportWhatIsThere) {
     EXPECT_NE(out.str().find("done"), std::string::npos);
 }
 
+// A tap aims at the middle; when something else lies over it there, the step says what took
+// it and where the tap went instead.
+TEST(Script, TapSaysWhatTakesTheTapAtTheCentre) {
+    HeadlessDriver d;
+    auto bg = std::make_shared<Sprite>();
+    bg->setName("bg");
+    auto arrow = fx::box(100, 300, 60, 60, "arrow");
+    auto band = fx::box(0, 330, 600, 70, "line");
+    bg->addChild(arrow);
+    d.stage().addChild(bg);
+    d.stage().addChild(band);
+    int taps = 0;
+    Connections c;
+    c += arrow->addEventListener(events::CLICK, [&](Event&) { ++taps; });
+    ScriptRunner run(d);
+    std::ostringstream out;
+    EXPECT_TRUE(run.runLine("tap bg/arrow", out));
+    EXPECT_EQ(out.str().rfind("note: tap: at the centre of bg/arrow (130, 330) \"line\" takes the tap; tapped at (", 0), 0u)
+        << out.str();
+    EXPECT_EQ(taps, 1);
+    band->setVisible(false);
+    std::ostringstream clear;
+    EXPECT_TRUE(run.runLine("tap bg/arrow", clear));
+    EXPECT_EQ(clear.str(), "");
+    EXPECT_EQ(taps, 2);
+}
+
 TEST(Script, FailingOrUnknownStepStopsTheScriptAndSaysWhere) {
     HeadlessDriver d;
     ScriptRunner run(d);

@@ -56,6 +56,14 @@ TEST(Effects, DoorsAndKeypadsAreHeard) {
     EXPECT_EQ(h.played(), (Sounds{"keypad", "keypad", "keypad", "keypad", "keypad", "coderight"}));
 }
 
+TEST(Effects, TheQuestionsAreHeard) {
+    Heard h;
+    ASSERT_TRUE(h.enter("House03", "1"));
+    h.played();
+    h.driver.key(eng::Key::Back);  // the exit question
+    EXPECT_EQ(h.played(), Sounds{"question"});
+}
+
 TEST(Effects, APlayingSoundFollowsTheMasterVolumeIntoTheBackgroundAndBack) {
     Heard h;
     ASSERT_TRUE(h.enter("House03", "1"));

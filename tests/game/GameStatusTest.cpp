@@ -1,9 +1,13 @@
 // The progress record: its defaults, its open set of fields and its paper password.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 #include "GameHarness.h"
+#include "game/managers/SaveAndLoadManager.h"
+#include "game/scenes/house/Keyholes.h"
 
 using game::GameStatus;
 using game::StatusValue;
@@ -112,6 +116,22 @@ TEST(GameStatus, KeyArraySlotsStartEmptyAndEmptiedSlotsReadEmpty) {
     slots[2] = StatusValue();
     s.set(game::Flags::keyArray, slots);
     EXPECT_TRUE(s.get(game::Flags::keyArray).asList()[2].isUnset());
+}
+
+}  // namespace
+
+namespace {
+
+// A slot value from the record is range-checked before it becomes an int: whatever number a
+// damaged record holds, it reads as a key's value or as none.
+TEST(Keyholes, SlotValuesOutOfRangeReadAsNone) {
+    const std::vector<std::pair<game::StatusValue, int>> cases = {
+        {3, 3},       {7, 7},       {7.5, 7},     {1, 1},        {0.5, 0},      {0, 0},
+        {8, 0},       {-1, 0},      {1e300, 0},   {-1e300, 0},   {std::nan(""), 0},
+        {"3", 3},     {"8", 0},     {"", 0},      {"33", 0},     {game::StatusValue(), 0},
+    };
+    for (auto& [value, slot] : cases)
+        EXPECT_EQ(game::keyholes::valueOf(value), slot) << game::SaveAndLoadManager::valueText(value);
 }
 
 }  // namespace

@@ -4,13 +4,36 @@
 
 #include <deque>
 #include <map>
+#include <set>
 
 #include "HouseHarness.h"
 #include "game/managers/Inventory.h"
+#include "game/scenes/house/HouseExits.h"
 
 using house::House;
 
 namespace {
+
+// The tests' own tables of the house, written apart from the game's, name the same exits and
+// the same rooms: a row or a room missing on either side fails here.
+TEST(House, TheTestTablesAndTheGamesTablesAgreeBothWays) {
+    auto line = [](std::string_view from, std::string_view hotspot, const game::Way& w) {
+        return std::string(from) + " " + std::string(hotspot) + " " + std::string(w.to.name) + " " + w.out + " " + w.in;
+    };
+    std::set<std::string> game, tests;
+    for (const game::HouseExit& row : game::houseExits()) {
+        if (!row.way.to) continue;  // a door that never opens leads nowhere
+        game.insert(line(row.from.name, row.hotspot, row.way));
+        if (row.leads.otherwise) game.insert(line(row.from.name, row.hotspot, *row.leads.otherwise));
+    }
+    for (auto& r : house::exitTable()) tests.insert(r.from + " " + r.hotspot + " " + r.to + " " + r.out + " " + r.in);
+    EXPECT_EQ(tests, game);
+
+    std::set<std::string> rooms, laidOut;
+    for (game::SceneId id : game::Rooms::all) rooms.insert(std::string(id.name));
+    for (auto& [room, layout] : house::roomLayouts()) laidOut.insert(room);
+    EXPECT_EQ(laidOut, rooms);
+}
 
 // From House01, with the flags each exit needs, every exit leads where the table says, by the
 // outro and intro it says, and every room of the house is reached this way.

@@ -9,6 +9,7 @@
 #include "game/constants/ItemViewType.h"
 #include "game/managers/AnimatedDisplayUtil.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/LineBreaks.h"
 #include "game/navigation/Navigation.h"
 #include "game/managers/Inventory.h"
 
@@ -252,6 +253,37 @@ TEST(Inventory, ConfirmTappedTwiceQuicklyRunsItsActionOnce) {
     EXPECT_EQ(panel->parent(), nullptr);
 }
 
+// The plate is as tall as its question: the links come right under the text, and a longer
+// question makes a taller plate with the same margins.
+TEST(Inventory, TheQuestionsPlateIsSizedToItsText) {
+    Inventory g;
+    struct Shown { double plateTop, plateBottom, textBottom, confirmTop, cancelBottom; };
+    auto show = [&](const std::string& text) {
+        auto panel = std::make_shared<game::ConfirmPanel>();
+        panel->create(text, nullptr);
+        g.main->addChild(panel);
+        g.settle(15);
+        auto plate = panel->find("panel/plate")->getBounds(nullptr);
+        auto tf = panel->findAs<eng::TextField>("panel/tf");
+        const double textBottom = tf->getBounds(nullptr).y + tf->textHeight();
+        Shown s{plate.y, plate.y + plate.height, textBottom, panel->confirmLink()->getBounds(nullptr).y,
+                panel->cancelLink()->getBounds(nullptr).y + panel->cancelLink()->getBounds(nullptr).height};
+        g.main->removeChild(panel.get());
+        return s;
+    };
+    const Shown one = show("Are you sure to restart this game?");
+    const Shown three = show("Are you sure to abandon \"Mixture of \"A\u00A0bottle\u00A0of\u00A0strong\u00A0wine\" "
+                             "and \"A\u00A0steak\"\"?");
+    for (const Shown& s : {one, three}) {
+        EXPECT_GT(s.confirmTop, s.textBottom);
+        EXPECT_LT(s.confirmTop - s.textBottom, 30);  // no empty room between text and links
+        EXPECT_LT(s.cancelBottom, s.plateBottom);
+        EXPECT_LT(s.plateBottom - s.cancelBottom, 35);
+        EXPECT_NEAR((s.plateTop + s.plateBottom) / 2, 200, 8);  // centred (the fade-in slide aside)
+    }
+    EXPECT_GT(three.plateBottom - three.plateTop, one.plateBottom - one.plateTop + 20);
+}
+
 TEST(Inventory, NothingBelowAnOpenPanelTakesTaps) {
     Inventory g;
     g.give({"hook"});
@@ -369,7 +401,7 @@ TEST(Inventory, WithoutTouchThePointerScrollsTheStrip) {
     auto strip = g.nav()->container;
     const double w = strip->width();
     EXPECT_TRUE(g.nav()->isScrolling);
-    EXPECT_FALSE(g.nav()->activity().dragListening);
+    EXPECT_TRUE(g.nav()->activity().dragListening);  // a mouse drags it too
     g.driver.move(300, 330);
     g.settle(30);
     const double still = strip->x();
@@ -387,6 +419,94 @@ TEST(Inventory, WithoutTouchThePointerScrollsTheStrip) {
     g.settle(200);
     EXPECT_NEAR(strip->x(), -300 + 30, 0.5);
     EXPECT_TRUE(g.nav()->activity().stripStep);  // the step keeps running while browsing
+}
+
+// Under a mouse the pointer aims and scrolls at once; these are driven as a hand does it: the
+// pointer arrives, a few frames pass, the button goes down, a few more, and it comes up.
+eng::Point centreOf(eng::DisplayObject* o) { return o->getBounds(nullptr).center(); }
+
+// Scrolls the strip by the pointer (below the icons) until the icon stands near the middle.
+void bringNear(Inventory& g, const std::string& key) {
+    for (int i = 0; i < 400; ++i) {
+        const double x = centreOf(g.nav()->navigatorFor(key)).x;
+        if (x > 200 && x < 400) break;
+        g.driver.move(x < 200 ? 100 : 500, 340);
+    }
+}
+
+void mouseClick(Inventory& g, eng::Point at) {
+    g.driver.move(at.x, at.y);
+    g.settle(3);
+    g.driver.press(at.x, at.y);
+    g.settle(3);
+    g.driver.release(at.x, at.y);
+}
+
+TEST(Inventory, UnderAMouseCombiningAsksAboutThePartnerUnderThePointerWhenPressed) {
+    Inventory g;
+    giveMany(g);
+    g.openStrip();
+    bringNear(g, "plate");
+    g.zoom("plate");
+    ASSERT_TRUE(g.choose("combine"));
+    g.settle(40);
+    bringNear(g, "meat");
+    // Aimed just inside the edge that a strip scrolling by the pointer would pull away.
+    const eng::Rect meat = g.nav()->navigatorFor("meat")->getBounds(nullptr);
+    const bool right = meat.center().x > 300;
+    mouseClick(g, {right ? meat.x + meat.width - 2 : meat.x + 2, meat.center().y});
+    g.settle(15);
+    ASSERT_TRUE(g.panel());
+    EXPECT_EQ(game::linebreaks::readable(g.panel()->text()), "Are you sure to mix \"A plate\" and \"A steak\"?");
+}
+
+TEST(Inventory, UnderAMouseTheStripHoldsStillOnAnItemAndScrollsElsewhere) {
+    Inventory g;
+    giveMany(g);
+    g.openStrip();
+    auto strip = g.nav()->container;
+    bringNear(g, "plane");
+    const eng::Point plane = centreOf(g.nav()->navigatorFor("plane"));
+    g.driver.move(plane.x + 40, plane.y);  // off the centre, on the icon
+    const double held = strip->x();
+    g.settle(30);
+    EXPECT_DOUBLE_EQ(strip->x(), held);
+    EXPECT_TRUE(g.nav()->pointerOnIcon());
+    g.driver.move(plane.x + 40, 340);  // below it, in the same column
+    g.settle(1);
+    EXPECT_NEAR(strip->x() - held, -(plane.x + 40 - 300) / 10 * 2, 1e-9);
+}
+
+TEST(Inventory, UnderAMouseADragMovesTheStripAsAFingerDoesAndTheWheelScrollsIt) {
+    Inventory g;
+    giveMany(g);
+    g.openStrip();
+    auto strip = g.nav()->container;
+    const double w = strip->width();
+    g.driver.move(300, 200);
+    g.settle(40);
+    // A 500-unit drag to the left, starting on an icon: the strip follows the pointer, and the
+    // release opens nothing.
+    const double start = strip->x();
+    g.driver.press(300, 200);
+    for (int i = 1; i <= 10; ++i) g.driver.move(300 - 50 * i, 200);
+    EXPECT_NEAR(strip->x() - start, -500, 1e-9);
+    g.driver.release(-200, 200);
+    g.settle(80);
+    EXPECT_FALSE(g.nav()->menu);
+    EXPECT_FALSE(g.nav()->highLightNavi);
+    EXPECT_GE(strip->x(), 300 - w - 0.5);
+    EXPECT_LE(strip->x(), start - 450);
+    // The wheel, with the pointer resting on an item: a notch on moves the strip left, and it
+    // stops at either end.
+    const eng::Point on = centreOf(g.nav()->navigatorFor("cup"));
+    const double before = strip->x();
+    g.driver.wheel(on.x, on.y, 1);
+    EXPECT_NEAR(strip->x(), std::max(before - 60, 300 - w), 1e-9);
+    for (int i = 0; i < 40; ++i) g.driver.wheel(300, 200, 1);
+    EXPECT_DOUBLE_EQ(strip->x(), 300 - w);
+    for (int i = 0; i < 40; ++i) g.driver.wheel(300, 200, -1);
+    EXPECT_DOUBLE_EQ(strip->x(), -300);
 }
 
 // ---- idle and resume ----

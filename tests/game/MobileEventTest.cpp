@@ -182,7 +182,7 @@ TEST(ExitQuestion, RestsTheItemBarAndCancelGivesBackWhatRan) {
     cases[3].reach(g);
     g.key(eng::Key::Back);
     g.answerExit(false);
-    ASSERT_TRUE(g.tapIcon("wine"));
+    ASSERT_TRUE(g.tapIcon("diary"));
     g.settle(15);
     ASSERT_TRUE(g.itemPanel()) << "the combine question";
 }

@@ -153,6 +153,25 @@ TEST(Movies, SkippingRecordsExactlyWhatWatchingDoes) {
     }
 }
 
+// The old man's last talk shows key 5 in his hand only when he gives it ("tele_key").
+TEST(Movies, TheOldMansHandHoldsKey5OnlyWhenHeGivesIt) {
+    struct Case { std::initializer_list<const char*> flags; bool carried; bool keyShown; };
+    const Case cases[] = {{{}, false, true}, {{"isUnlock5"}, false, false}, {{}, true, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.carried ? "key5 carried" : "") + (c.flags.size() ? "door 5 open" : ""));
+        Cutscenes h;
+        game::GameStatus::reset();
+        game::Inventory::getInstance().clear();
+        if (c.carried) hold("key5");
+        for (auto* f : c.flags) h.set(f);
+        auto m = h.start("OldGuyTalkMoreMovie");
+        ASSERT_TRUE(h.untilRunning(m));
+        auto* key = m->mainMovie()->find("held/key");
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->visible(), c.keyShown);
+    }
+}
+
 // The attack takes every belonging aside; the awakening is where they go.
 TEST(Movies, TheAwakeningSetsTheWholeInventoryAside) {
     Cutscenes h;
@@ -433,6 +452,39 @@ TEST(Movies, EachCutsceneOnTheWayPlaysOnlyWhileItsFlagIsFalse) {
     ASSERT_TRUE(h.enter("House14", "1"));
     ASSERT_TRUE(h.tap("doorBtn"));
     EXPECT_EQ(h.current(), "House06");
+}
+
+// The ending is scored: the credits' music comes up under the ending, plays on through the
+// credits, and gives way to the walkthrough screen's own music there.
+TEST(Movies, TheEndingAndTheCreditsHaveTheirOwnMusicUntilTheWalkthroughScreen) {
+    Cutscenes h;
+    h.status().language = "en";
+    ASSERT_TRUE(h.enter("House14_0", "1"));
+    h.driver.advanceMs(2500);
+    auto& sound = game::SoundManager::getInstance();
+    auto own = [&](const char* id) { return sound.getSoundById(id)->getOwnST(); };
+    ASSERT_EQ(sound.currentId, "house");
+    auto m = h.start("EndingMovie", "House14_0", "1");
+    h.until([&] { return m->stage() != nullptr; });
+    h.driver.advanceMs(1500);
+    EXPECT_GT(own("credit"), 0.3);  // rising over three seconds
+    EXPECT_LT(own("credit"), 0.7);
+    h.driver.advanceMs(2000);
+    EXPECT_DOUBLE_EQ(own("credit"), 1);
+    EXPECT_DOUBLE_EQ(own("house"), 0);
+    EXPECT_EQ(sound.currentId, "credit");
+    auto played = h.services.audio->log();
+    EXPECT_NE(std::find(played.begin(), played.end(), "play EndingSound loops=-1 volume=0"), played.end());
+
+    h.until([&] { return h.current() == "CreditMovie"; }, 24 * 60);
+    h.driver.advanceMs(3000);
+    EXPECT_DOUBLE_EQ(own("credit"), 1) << "the credits roll to it";
+    h.until([&] { return h.current() == "FeatureMovie"; }, 24 * 120);
+    ASSERT_EQ(h.current(), "FeatureMovie");
+    h.driver.advanceMs(2500);
+    EXPECT_DOUBLE_EQ(own("credit"), 0);
+    EXPECT_DOUBLE_EQ(own("start"), 1);
+    EXPECT_EQ(sound.currentId, "start");
 }
 
 }  // namespace

@@ -822,6 +822,33 @@ TEST(Rooms, TheTelephone) {
     }
 }
 
+// A subtitle line is only read: while the keyholes' "use_key" line stays on screen, the item
+// button and the way back take taps at their centres, where a player aims.
+TEST(Rooms, ASubtitleLineLeavesTheButtonsUnderItTheirTaps) {
+    Rooms h;
+    auto centre = [&](eng::DisplayObject* o) {
+        eng::Rect b = o->getBounds(&h.driver.stage());
+        return eng::Point{b.x + b.width / 2, b.y + b.height / 2};
+    };
+    h.fresh({"isStoneManIn"});
+    h.go("House32_1", "1", "use_key");
+    ASSERT_EQ(h.subtitle(), h.line("use_key"));
+    eng::DisplayObject* button = h.items().itemButton();
+    ASSERT_TRUE(button);
+    eng::Point p = centre(button);
+    h.driver.tap(p.x, p.y);
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.items().barState(), game::ItemManager::BarState::Open) << "the item button at " << p.x << ", " << p.y;
+
+    h.fresh({"isStoneManIn"});
+    h.go("House32_1", "1", "use_key");
+    ASSERT_EQ(h.subtitle(), h.line("use_key"));
+    p = centre(h.object("backBtn"));
+    h.driver.tap(p.x, p.y);
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.current(), "House32") << "the way back at " << p.x << ", " << p.y;
+}
+
 // The plane glowing in the tree is a way to its close-up, as the arrow beside it is.
 TEST(Rooms, ThePlaneInTheTreeLeadsToItsCloseUp) {
     Rooms h;

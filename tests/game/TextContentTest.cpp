@@ -3,6 +3,7 @@
 
 #include "GameHarness.h"
 #include "engine/services/Xml.h"
+#include "game/managers/LineBreaks.h"
 
 using game::GameStatus;
 using game::TextContentManager;
@@ -61,6 +62,26 @@ TEST_F(TextFixture, PlaceholdersAreReplacedAsPlainText) {
     q = game::replacePlaceholder(q, "{a}", text.getItemName("meat"));
     q = game::replacePlaceholder(q, "{b}", text.getItemName("plate"));
     EXPECT_EQ(q, "Are you sure to mix \"A steak\" and \"A plate\"?");
+}
+
+// A question quotes each item's own name unbroken: its spaces do not break, nor may a line
+// break between its Chinese characters; only a mixture's own words may.
+TEST_F(TextFixture, AQuestionQuotesEachItemNameUnbroken) {
+    struct Case { const char *lang, *key, *quoted; };
+    const Case cases[] = {
+        {"en", "meat", "A\u00A0steak"},
+        {"en", "cup^hook", "Mixture of \"A\u00A0cup\" and \"A\u00A0hook\""},
+        {"cn", "meat", "一\u2060块\u2060肉\u2060排"},
+    };
+    for (const Case& c : cases) {
+        lang(c.lang);
+        EXPECT_EQ(text.getQuotedItemName(c.key), c.quoted) << c.lang << " " << c.key;
+    }
+    // Filled into a question, the name stays unbroken while the question's own words may break.
+    lang("en");
+    const std::string q = game::linebreaks::fillQuestion("Mix \"{a}\" and go on?", {{"{a}", text.getQuotedItemName("meat")}}, "en");
+    EXPECT_NE(q.find("\"A\u00A0steak\""), std::string::npos) << q;
+    EXPECT_NE(q.find("Mix \""), std::string::npos) << q;
 }
 
 TEST_F(TextFixture, MissingKeysReadEmptyInEitherLanguage) {

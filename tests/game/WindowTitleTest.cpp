@@ -1,6 +1,8 @@
-// The window's title follows the language the player picks on the loader.
+// The window's title follows the language the player picks on the loader, and the title
+// screen's plate names the game the same.
 #include <gtest/gtest.h>
 
+#include "engine/display/TextField.h"
 #include "game/GameHarness.h"
 
 namespace {
@@ -9,7 +11,8 @@ TEST(WindowTitle, FollowsTheLanguageChosenOnTheLoader) {
     struct Case {
         const char* button;
         const char* title;
-    } cases[] = {{"enBtn", "Doctor's House"}, {"cnBtn", "医生的房子"}};
+        const char* plate;
+    } cases[] = {{"enBtn", "Doctor's House", "title/nameEn"}, {"cnBtn", "医生的房子", "title/nameCn"}};
     for (const Case& c : cases) {
         harness::GameServices services;
         auto app = std::make_shared<eng::Application>();
@@ -23,6 +26,10 @@ TEST(WindowTitle, FollowsTheLanguageChosenOnTheLoader) {
         driver.runUntilIdle(24 * 10);
         ASSERT_TRUE(driver.tapPath(c.button));
         EXPECT_EQ(app->title(), c.title) << c.button;
+        driver.runUntilIdle(24 * 20);
+        auto* plate = dynamic_cast<eng::TextField*>(driver.findPath(c.plate));
+        ASSERT_TRUE(plate) << c.plate;
+        EXPECT_EQ(plate->text(), c.title);
         driver.stage().removeChildren();
     }
 }

@@ -332,10 +332,31 @@ TEST_F(WindowFixture, F11AndAltEnterSwitchTheFullScreen) {
         {SDLK_RETURN, KMOD_LALT, true},   {SDLK_RETURN, KMOD_NONE, true},  // Enter alone is no switch
         {SDLK_KP_ENTER, KMOD_RALT, false}, {SDLK_F10, KMOD_NONE, false},
     };
+    // The window really takes the screen's size, and the stage is laid out for the window it
+    // is in; leaving gives the window and its layout back.
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window.sdlWindow()), &screen), 0);
+    window.pumpEvents(d.stage());
+    d.frame();
+    const StageView windowed = window.view();
     for (const Step& s : steps) {
         key(SDL_KEYDOWN, s.sym, s.mod);
         key(SDL_KEYUP, s.sym, s.mod);
-        EXPECT_EQ(window.fullscreen(), s.fullscreenAfter) << SDL_GetKeyName(s.sym) << " mod " << s.mod;
+        const char* what = SDL_GetKeyName(s.sym);
+        EXPECT_EQ(window.fullscreen(), s.fullscreenAfter) << what << " mod " << s.mod;
+        window.pumpEvents(d.stage());
+        d.frame();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.sdlWindow(), &w, &h);
+        if (s.fullscreenAfter) {
+            EXPECT_EQ(w, screen.w) << what;
+            EXPECT_EQ(h, screen.h) << what;
+            EXPECT_EQ(window.view(), fitStage(w, h, 600, 400, window.fit())) << what;
+        } else {
+            EXPECT_EQ(w, 1200) << what;
+            EXPECT_EQ(h, 800) << what;
+            EXPECT_EQ(window.view(), windowed) << what << ": the layout is back";
+        }
     }
 }
 
@@ -482,6 +503,25 @@ TEST_F(WindowFixture, ATapOnAStageAtRestIsHandledInTheNextFrameAndNoFrameRunsBef
     ASSERT_GT(loop.restedAt, 0u);
     EXPECT_EQ(clickedIn, loop.restedAt + 1);
     EXPECT_GT(d.stage().drawsDone(), 0u);
+}
+
+// A caller that runs the loop a frame at a time (the playthrough's hand does) gets frames at the
+// game's pace, not back to back: each run goes on from the last one's due time.
+TEST_F(WindowFixture, FramesRunOneAtATimeKeepTheirPace) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    LoopOnTheClock loop(*this);
+    auto mover = std::make_shared<Sprite>();  // something moves: every frame is needed
+    d.stage().addChild(mover);
+    Connections c;
+    c += mover->addEventListener(events::ENTER_FRAME, [&](Event&) { mover->setX(mover->x() + 1); });
+    const int runs = 6;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        const uint64_t until = d.stage().framesRun() + 1;
+        window.run(d.stage(), [&] { return d.stage().framesRun() < until; });
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, (runs - 1) * d.stage().frameIntervalMs() - 1) << "frames ran back to back";
 }
 
 TEST_F(WindowFixture, ATimerWakesTheLoopAtRestForItsFrame) {

@@ -7,6 +7,7 @@
 // placed across the box by the alignment of its paragraph. Glyph positions are not hinted, so
 // a layout is the same at every output scale.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pango.h>
 
 #include <memory>
@@ -31,6 +32,14 @@ public:
     void draw(cairo_t* cr, double boxWidth) const;
     // The logical rectangle of every line within a box of that width, in the box's space.
     std::vector<Rect> lineRects(double boxWidth) const;
+    // The text of every line, as laid out, and whether it starts a paragraph (the first line
+    // and every line after a line break of the text itself); a wrapped paragraph goes on in the
+    // lines after it that do not.
+    struct LineText {
+        std::string text;
+        bool paragraphStart;
+    };
+    std::vector<LineText> lineTexts() const;
 
 private:
     struct Line {
@@ -60,8 +69,10 @@ std::string fontFamilies(const std::string& face);
 // The folder of the game's own fonts: "fonts" in the content folder (empty when the content
 // comes from no folder).
 std::string gameFontFolder();
-// Adds the game's own fonts to fontconfig's, once, before the first layout; every font map made
-// afterwards finds them. Traces when they cannot be read (installed fonts then draw the texts).
-void useGameFonts();
+// The fontconfig configuration the game's texts are laid out with: the machine's fonts and the
+// game's own. Traces when the game's cannot be read (installed fonts then draw the texts).
+FcConfig* gameFontConfig();
+// Makes a font map find its fonts through that configuration.
+void useGameFonts(PangoFontMap* map);
 
 }  // namespace eng

@@ -98,6 +98,12 @@ void HeadlessDriver::tap(double x, double y) {
     frame();
 }
 
+void HeadlessDriver::wheel(double x, double y, double steps) {
+    stage_->postPointer(PointerAction::Move, x, y);
+    stage_->postWheel(steps);
+    frame();
+}
+
 DisplayObject* HeadlessDriver::findPath(std::string_view path) const { return findByPath(*stage_, path); }
 
 bool HeadlessDriver::reachablePoint(DisplayObject* o, Point& out) { return tapReaches(*stage_, *o, out); }

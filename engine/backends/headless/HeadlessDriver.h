@@ -46,6 +46,8 @@ public:
     void move(double x, double y);
     void release(double x, double y);
     void tap(double x, double y);
+    // The pointer moves to (x, y) and the wheel turns there by steps notches.
+    void wheel(double x, double y, double steps);
     // Taps an object given by its path of instance names ("bg/hook"), at a point of it that a
     // pointer actually reaches. A path is looked up from the stage, else as the end of a path
     // anywhere in the tree. Answers false (and traces) when there is no such object or no point

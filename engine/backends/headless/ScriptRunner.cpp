@@ -1,6 +1,7 @@
 #include "engine/backends/headless/ScriptRunner.h"
 #include "engine/text/Decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -19,6 +20,24 @@ std::string show(double v) {
     std::ostringstream s;
     s << v;
     return s.str();
+}
+
+// Whether a tap that lands on t reaches o: t is o or inside it, or a container holding o.
+bool insideOf(const DisplayObject* t, const DisplayObject* o) {
+    for (const DisplayObject* a = t; a; a = a->parent())
+        if (a == o) return true;
+    for (const DisplayObject* a = o; a; a = a->parent())
+        if (a == t && t->parent()) return true;
+    return false;
+}
+
+// The names from the stage down to the object ("(a clip)" for an unnamed one).
+std::string nameOf(const DisplayObject* t) {
+    if (!t || !t->parent()) return "nothing (the stage)";
+    std::string path;
+    for (const DisplayObject* a = t; a && a->parent(); a = a->parent())
+        path = (a->name().empty() ? std::string("(unnamed)") : a->name()) + (path.empty() ? "" : "/" + path);
+    return "\"" + path + "\"";
 }
 
 }  // namespace
@@ -83,10 +102,10 @@ ScriptRunner::Args ScriptRunner::split(const std::string& line) {
 
 bool ScriptRunner::framesLeft(const std::string& step, int64_t n, std::ostream& out) const {
     uint64_t used = driver_.stage().framesRun() - scriptStartFrame_;
-    int64_t left = used >= uint64_t(kMaxScriptFrames) ? 0 : kMaxScriptFrames - int64_t(used);
+    int64_t left = used >= uint64_t(maxScriptFrames_) ? 0 : maxScriptFrames_ - int64_t(used);
     if (n > left) {
         out << "error: " << step << ": " << n << " more frames would pass the script's bound of "
-            << kMaxScriptFrames << " frames (" << used << " run)\n";
+            << maxScriptFrames_ << " frames (" << used << " run)\n";
         return false;
     }
     return true;
@@ -98,7 +117,8 @@ bool ScriptRunner::advanceFrames(const std::string& step, int64_t n, std::ostrea
     return true;
 }
 
-ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.stage().framesRun()) {
+ScriptRunner::ScriptRunner(HeadlessDriver& d, int64_t maxScriptFrames)
+    : driver_(d), scriptStartFrame_(d.stage().framesRun()), maxScriptFrames_(std::min(maxScriptFrames, kMaxScriptFrames)) {
     addCommand("frames", "frames N", [this](const Args& a, std::ostream& out) {
         auto n = wholeNumber(a[0], a[1], 0, kMaxStepFrames, out);
         return n && advanceFrames(a[0], *n, out);
@@ -115,9 +135,9 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.
             return false;
         }
         uint64_t used = driver_.stage().framesRun() - scriptStartFrame_;
-        if (double(used) + frames > double(kMaxScriptFrames)) {
+        if (double(used) + frames > double(maxScriptFrames_)) {
             out << "error: ms: " << show(frames) << " more frames would pass the script's bound of "
-                << kMaxScriptFrames << " frames (" << used << " run)\n";
+                << maxScriptFrames_ << " frames (" << used << " run)\n";
             return false;
         }
         driver_.advanceMs(*ms);
@@ -148,6 +168,12 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.
             out << "error: tap: " << a[1] << " cannot be reached by the pointer (hidden, covered or off the stage)\n";
             return false;
         }
+        // Where a player aims: the middle. When something else takes a tap there, say what.
+        Rect b = o->getBounds(&driver_.stage());
+        Point centre{b.x + b.width / 2, b.y + b.height / 2};
+        if (DisplayObject* t = driver_.stage().targetAt(centre); !insideOf(t, o))
+            out << "note: tap: at the centre of " << a[1] << " (" << int(centre.x) << ", " << int(centre.y) << ") "
+                << nameOf(t) << " takes the tap; tapped at (" << int(p.x) << ", " << int(p.y) << ")\n";
         driver_.tap(p.x, p.y);
         return true;
     });
@@ -165,6 +191,16 @@ ScriptRunner::ScriptRunner(HeadlessDriver& d) : driver_(d), scriptStartFrame_(d.
             return true;
         });
     }
+    addCommand("wheel", "wheel X Y STEPS", [this](const Args& a, std::ostream& out) {
+        auto x = number(a[0], a[1], -kMaxCoordinate, kMaxCoordinate, out);
+        if (!x) return false;
+        auto y = number(a[0], a[2], -kMaxCoordinate, kMaxCoordinate, out);
+        if (!y) return false;
+        auto steps = number(a[0], a[3], -100, 100, out);
+        if (!steps) return false;
+        driver_.wheel(*x, *y, *steps);
+        return true;
+    });
     addCommand("key", "key back|home|menu", [this](const Args& a, std::ostream& out) {
         Key k = a[1] == "back" ? Key::Back : a[1] == "home" ? Key::Home : Key::Menu;
         driver_.key(k, [&out, name = a[1]](bool prevented) {

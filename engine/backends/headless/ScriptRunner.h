@@ -51,7 +51,9 @@ public:
     static constexpr size_t kMaxLineBytes = 4096;
     static constexpr int kMaxLines = 100000;
 
-    explicit ScriptRunner(HeadlessDriver& driver);
+    // maxScriptFrames: the frames a script may run in all, kMaxScriptFrames or fewer (a fuzzer
+    // playing the whole game keeps each input short).
+    explicit ScriptRunner(HeadlessDriver& driver, int64_t maxScriptFrames = kMaxScriptFrames);
     // The usage gives the step's arguments after its name: a plain word is one argument, a word
     // in brackets an optional one, a word ending in "..." any number of them (at least one
     // unless bracketed), and a word with "|" one of the choices it lists ("back|home|menu").
@@ -100,6 +102,7 @@ private:
     HeadlessDriver& driver_;
     std::map<std::string, Entry> commands_;
     uint64_t scriptStartFrame_ = 0;
+    int64_t maxScriptFrames_;
 };
 
 }  // namespace eng

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "engine/backends/cairo/CairoRenderer.h"
+#include "engine/display/FramePacer.h"
 #include "engine/display/Stage.h"
 #include "engine/display/StageFit.h"
 
@@ -93,7 +94,8 @@ public:
     // the window.
     static std::optional<WindowIcon> drawIcon(const std::string& svgPath);
     bool setIcon(const WindowIcon& icon);
-    // Full screen (at the desktop's resolution) or back to the window.
+    // Full screen (the window sized to the screen, without its frame) or back to the window
+    // as it was.
     bool fullscreen() const;
     void setFullscreen(bool on);
     void toggleFullscreen() { setFullscreen(!fullscreen()); }
@@ -119,6 +121,8 @@ public:
 
     // The frame loop: input, then a frame whenever the stage needs one (see above), until the
     // window is closed, Back's default action or quit() ends it, or keepGoing answers false.
+    // Frames keep their pace from one run to the next: a run that starts within a frame
+    // interval of the last frame waits for its due time.
     // keepGoing is asked before every frame and at every wake; while the stage rests that may
     // be seldom, so a caller whose answer changes with the time alone (a deadline, a rest to
     // wait out) gives askEveryMs, and is asked at least that often. When the frame rate is so
@@ -149,6 +153,8 @@ public:
 
 private:
     void handle(const SDL_Event& ev, Stage& stage);
+    // Whether the event is the loop's wake from another thread (taken: the next is a new one).
+    static bool takeWake(const SDL_Event& ev);
     void flushMove(Stage& stage);
     void pointer(Stage& stage, PointerAction a, double x, double y);
     void setActive(Stage& stage, bool active);
@@ -193,6 +199,9 @@ private:
     long long finger_ = -1;  // the touch that acts as the pointer, -1 when none
     std::weak_ptr<DisplayObject> lastStage_;  // the stage drawn last, to let go of it on close
     CairoRenderer cairo_{1, 1};
+    FramePacer pacer_;  // the frame loop's pacing, across runs of the loop
+    bool full_ = false;   // sized to the screen (see setFullscreen)
+    PixelRect windowed_;  // the window's place and size before
 };
 
 }  // namespace eng

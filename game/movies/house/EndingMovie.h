@@ -11,7 +11,7 @@ namespace game {
 class EndingMovie final : public Movie {
 public:
     static constexpr SceneId kId = Scenes::EndingMovie;
-    EndingMovie() : Movie("ending", Music::FadesOut) {
+    EndingMovie() : Movie("ending", Music::CreditsMusic) {
         initScene("EndingMovie", clip("AssetEndingMovie"));
         noSkip();
     }

@@ -15,6 +15,9 @@ public:
         : Movie(status().getBool(Flags::isUnlock[5]) || Inventory::getInstance().hasItem("key5") ? "tele" : "tele_key",
                 Music::Unchanged) {
         initScene("OldGuyTalkMoreMovie", clip("AssetOldGuyTalkMoreMovie"));
+        // Key 5 shows in his hand only when he gives it.
+        if (movieId() == "tele" && mainMovie())
+            if (auto* key = mainMovie()->find("held/key")) key->setVisible(false);
     }
     std::string qualifiedName() const override { return kId.qualifiedName(); }
 
