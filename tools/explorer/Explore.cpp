@@ -255,7 +255,7 @@ std::vector<std::string> Session::actions(bool inBar) {
             // eight of them: the note of the house door's keypad in hand (or that door opened
             // before), the diary of the mirror's pad.
             auto& status = game::GameStatus::getInstance();
-            auto& items = game::ItemManager::getInstance();
+            auto& items = game::Inventory::getInstance();
             auto has = [&](const char* k) {
                 return items.hasItem(k) ||
                        std::find(items.savedItemList.begin(), items.savedItemList.end(), k) != items.savedItemList.end();
@@ -471,7 +471,7 @@ std::string Session::canonicalKey() {
     std::sort(fields.begin(), fields.end());
     std::string key;
     for (auto& f : fields) key += f + "&";
-    auto& items = game::ItemManager::getInstance();
+    auto& items = game::Inventory::getInstance();
     key += "|items:";
     for (auto& k : sorted(items.itemList)) key += k + ",";
     key += "|aside:";
@@ -480,7 +480,7 @@ std::string Session::canonicalKey() {
     if (!inRoom()) key += "|screen";
     if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;
     if (!barClosed() || !inRoom()) {
-        if (auto nav = items.navigation(); nav && nav->menu) key += "|menu:" + nav->menu->id;
+        if (auto nav = game::ItemManager::getInstance().navigation(); nav && nav->menu) key += "|menu:" + nav->menu->id;
         std::vector<std::string> names;
         for (auto& t : targets(driver_->stage())) names.push_back(t.name);
         std::sort(names.begin(), names.end());
@@ -491,7 +491,7 @@ std::string Session::canonicalKey() {
 }
 
 std::string Session::snapshot() {
-    auto& items = game::ItemManager::getInstance();
+    auto& items = game::Inventory::getInstance();
     return game::SaveAndLoadManager::compressGameData(game::GameStatus::getInstance(), sorted(items.itemList),
                                                       sorted(items.savedItemList));
 }
@@ -520,7 +520,7 @@ bool Session::restore(const std::string& snap) {
     auto slot = stores_->open(game::SaveAndLoadManager::SO_NAME);
     slot->set(game::SaveAndLoadManager::SAVE_KEY, snap);
     game::GameStatus::reset();
-    game::SavedInventory::clear();
+    game::Inventory::getInstance().clear();
     auto& status = game::GameStatus::getInstance();
     status.language = "en";
     status.isGameStated = true;
