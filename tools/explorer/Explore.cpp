@@ -481,7 +481,8 @@ std::string Session::canonicalKey() {
     if (!inRoom()) key += "|screen";
     if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;
     if (!barClosed() || !inRoom()) {
-        if (auto nav = game::ItemManager::getInstance().navigation(); nav && nav->menu) key += "|menu:" + nav->menu->id;
+        if (auto nav = game::ItemManager::getInstance().navigation(); nav && nav->menu)
+            key += "|menu:" + nav->menu->id;
         std::vector<std::string> names;
         for (auto& t : targets(driver_->stage())) names.push_back(t.name);
         std::sort(names.begin(), names.end());
