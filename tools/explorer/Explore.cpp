@@ -89,7 +89,8 @@ std::vector<Target> targets(eng::Stage& stage, const std::string* only) {
 namespace {
 
 // Scrolls the open bar's strip until the item comes into view, as the playthrough does: the
-// pointer rests near the side where the item is (the strip follows the mouse).
+// pointer rests near the side where the item is, below the icons (the strip follows the mouse,
+// and holds still while the pointer rests on an icon).
 bool scrollIntoView(eng::HeadlessDriver& d, const std::string& key, eng::Point& at) {
     for (int tries = 0; tries < 12; ++tries) {
         auto nav = game::ItemManager::getInstance().navigation();
@@ -107,7 +108,7 @@ bool scrollIntoView(eng::HeadlessDriver& d, const std::string& key, eng::Point& 
             for (int i = 1; i <= 8; ++i) d.move(300 + (to - 300) * i / 8, 200);
             d.release(to, 200);
         } else {
-            d.move(left ? 60.0 : 540.0, 200);
+            d.move(left ? 60.0 : 540.0, 340);
         }
         d.advanceFrames(24);
     }
