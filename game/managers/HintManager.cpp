@@ -7,7 +7,7 @@
 #include "engine/services/Store.h"
 #include "engine/services/Trace.h"
 #include "game/managers/GameStatus.h"
-#include "game/managers/ItemManager.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/TextContentManager.h"
 
@@ -119,7 +119,7 @@ uint64_t HintManager::doneSteps(const HintFacts& facts) {
 HintFacts HintManager::facts() {
     HintFacts f;
     f.flag = [](std::string_view name) { return GameStatus::getInstance().field(name).asBool(); };
-    auto& items = ItemManager::getInstance();
+    auto& items = Inventory::getInstance();
     f.items = items.itemList;
     f.items.insert(f.items.end(), items.savedItemList.begin(), items.savedItemList.end());
     return f;

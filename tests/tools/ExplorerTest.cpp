@@ -8,6 +8,7 @@
 
 #include "game/managers/GameStatus.h"
 #include "game/managers/HintManager.h"
+#include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
 #include "tools/explorer/Search.h"
@@ -51,7 +52,7 @@ TEST(Explorer, AHookTakenForNothingIsADeadEndFoundWithTheShortestWayIn) {
         items.useItemRule = [rule](const std::string& key) {
             auto id = game::SceneManager::getInstance().currentSceneId().value_or("");
             if (key == "hook" && id == "House11") {
-                game::ItemManager::getInstance().removeItem("hook");
+                game::Inventory::getInstance().removeItem("hook");
                 return;
             }
             if (rule) rule(key);
