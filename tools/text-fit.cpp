@@ -79,9 +79,7 @@ struct Failure {
 // the renderer's (which then hands fontconfig back).
 class GlyphCheck {
 public:
-    GlyphCheck() : map_(pango_cairo_font_map_new()) {
-        eng::useGameFonts(map_);
-        context_ = pango_font_map_create_context(map_);
+    GlyphCheck() : map_((eng::useGameFonts(), pango_cairo_font_map_new())), context_(pango_font_map_create_context(map_)) {
         loadGameFonts();
     }
     ~GlyphCheck() {
@@ -246,9 +244,11 @@ public:
             b.clip = link;
         } else {
             b = box(clip, path);
+            // The subtitle line keeps a wrapped line's last words together, as the game puts it in.
+            const std::string shown = clip == "AssetSubtitle" ? game::linebreaks::keepEndsTogether(text, lang) : text;
             if (b.field) {
-                if (rich) b.field->setHtmlText(text);
-                else b.field->setText(text);
+                if (rich) b.field->setHtmlText(shown);
+                else b.field->setText(shown);
             }
         }
         if (!b.field) return fail(key, lang, b.name, "no such text field in the content");

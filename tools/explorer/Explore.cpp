@@ -443,11 +443,11 @@ std::string Session::canonicalKey() {
     std::sort(fields.begin(), fields.end());
     std::string key;
     for (auto& f : fields) key += f + "&";
-    auto& items = game::Inventory::getInstance();
+    auto& held = game::Inventory::getInstance();
     key += "|items:";
-    for (auto& k : sorted(items.itemList)) key += k + ",";
+    for (auto& k : sorted(held.itemList)) key += k + ",";
     key += "|aside:";
-    for (auto& k : sorted(items.savedItemList)) key += k + ",";
+    for (auto& k : sorted(held.savedItemList)) key += k + ",";
     key += "|at:" + shown + "(" + arg + ")";
     if (!inRoom()) key += "|screen";
     if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;

@@ -2,7 +2,6 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,10 +24,10 @@ void checkChineseFont() {
     FcCharSet* want = FcCharSetCreate();
     FcCharSetAddChar(want, 0x95E8);  // 门
     FcPatternAddCharSet(pat, FC_CHARSET, want);
-    FcConfigSubstitute(gameFontConfig(), pat, FcMatchPattern);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res;
-    FcPattern* match = FcFontMatch(gameFontConfig(), pat, &res);
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
     FcCharSet* have = nullptr;
     bool ok = match && FcPatternGetCharSet(match, FC_CHARSET, 0, &have) == FcResultMatch &&
               FcCharSetHasChar(have, 0x95E8);
@@ -46,9 +45,9 @@ struct LayoutContext {
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
     LayoutContext() {
+        useGameFonts();
         checkChineseFont();
         fontMap = pango_cairo_font_map_new();
-        useGameFonts(fontMap);
         context = pango_font_map_create_context(fontMap);
         cairo_font_options_t* fo = cairo_font_options_create();
         cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
@@ -105,24 +104,20 @@ std::string gameFontFolder() {
     return root.empty() ? std::string() : root + "/fonts";
 }
 
-FcConfig* gameFontConfig() {
-    // Made once and kept for the process: the font maps refer to it, and a rescan of the
-    // machine's fonts (which makes fontconfig's own configuration anew) cannot drop the game's.
-    static FcConfig* config = [] {
-        FcConfig* c = FcInitLoadConfigAndFonts();
+void useGameFonts() {
+    static const bool added = [] {
         const std::string dir = gameFontFolder();
-        if (dir.empty())
+        if (dir.empty()) {
             trace("text", "the content comes from no folder: installed fonts draw the texts");
-        else if (c && !FcConfigAppFontAddDir(c, reinterpret_cast<const FcChar8*>(dir.c_str())))
+            return false;
+        }
+        if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir.c_str()))) {
             trace("text", "the game's fonts cannot be read from ", dir, ": installed fonts draw the texts");
-        return c;
+            return false;
+        }
+        return true;
     }();
-    return config;
-}
-
-void useGameFonts(PangoFontMap* map) {
-    if (map && PANGO_IS_FC_FONT_MAP(map) && gameFontConfig())
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), gameFontConfig());
+    (void)added;
 }
 
 std::string fontFamilies(const std::string& face) {

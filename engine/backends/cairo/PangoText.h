@@ -7,7 +7,6 @@
 // placed across the box by the alignment of its paragraph. Glyph positions are not hinted, so
 // a layout is the same at every output scale.
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pango.h>
 
 #include <memory>
@@ -69,10 +68,8 @@ std::string fontFamilies(const std::string& face);
 // The folder of the game's own fonts: "fonts" in the content folder (empty when the content
 // comes from no folder).
 std::string gameFontFolder();
-// The fontconfig configuration the game's texts are laid out with: the machine's fonts and the
-// game's own. Traces when the game's cannot be read (installed fonts then draw the texts).
-FcConfig* gameFontConfig();
-// Makes a font map find its fonts through that configuration.
-void useGameFonts(PangoFontMap* map);
+// Adds the game's own fonts to fontconfig's, once, before the first layout; every font map made
+// afterwards finds them. Traces when they cannot be read (installed fonts then draw the texts).
+void useGameFonts();
 
 }  // namespace eng
