@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-web}
 bash scripts/setup.sh
-packages=(emscripten chromium chromium-driver python3-selenium)
+packages=(emscripten chromium chromium-driver python3-selenium python3-pil python3-numpy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
