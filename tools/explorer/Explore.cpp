@@ -101,7 +101,8 @@ std::vector<Target> targets(eng::Stage& stage, const std::string* only) {
 namespace {
 
 // Scrolls the open bar's strip until the item comes into view, as the playthrough does: the
-// pointer rests near the side where the item is (the strip follows the mouse).
+// pointer rests near the side where the item is, below the icons (the strip follows the mouse,
+// and holds still while the pointer rests on an icon).
 bool scrollIntoView(eng::HeadlessDriver& d, const std::string& key, eng::Point& at) {
     for (int tries = 0; tries < 12; ++tries) {
         auto nav = game::ItemManager::getInstance().navigation();
@@ -109,13 +110,8 @@ bool scrollIntoView(eng::HeadlessDriver& d, const std::string& key, eng::Point& 
         if (!n || !nav->container) return false;
         if (d.reachablePoint(n, at)) return true;
         eng::Point c = n->localToGlobal(eng::Point{0, 0});
-        if (tries < 4) {
-            d.move(c.x < 300 ? 60.0 : 540.0, 200);
-        } else {
-            // A strip that holds still under the pointer is moved as a drag moves it.
-            nav->container->setX(nav->container->x() - (c.x - 300));
-            d.move(300, 200);
-        }
+        // Below the icons the strip runs towards the pointer's side; on an icon it holds still.
+        d.move(c.x < 300 ? 60.0 : 540.0, 340);
         d.advanceFrames(24);
     }
     return false;
