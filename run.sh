@@ -3,6 +3,21 @@
 # Arguments are passed to the game (try --help).
 set -euo pipefail
 cd "$(dirname "$0")"
+# --web [PORT]: the browser version, built into build-web/site and served on 127.0.0.1.
+if [ "${1:-}" = "--web" ]; then
+  port=${2:-8080}
+  case "$port" in *[!0-9]* | "") echo "run.sh: --web takes a port number, not $port" >&2; exit 2 ;; esac
+  log=build-web/run-build.log
+  mkdir -p build-web
+  echo "run.sh: building the browser version (the build's output goes to $log)"
+  if ! bash scripts/build-web.sh build-web >"$log" 2>&1; then
+    echo "run.sh: the build failed; the end of $log:" >&2
+    tail -n 30 "$log" >&2
+    exit 1
+  fi
+  echo "run.sh: the game is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+  exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+fi
 window=yes
 for a in "$@"; do
   case "$a" in --headless | --help | -h) window=no ;; esac

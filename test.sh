@@ -23,10 +23,16 @@ trap 'kill $window_play 2>/dev/null || true' EXIT
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== explorer and monkey (bounded)"
-./build/tools/explorer --max-seconds 60
+echo "== the browser version, played in headless Chromium on a phone's screen"
+bash scripts/build-web.sh build-web
+/usr/bin/python3 tests/web/browser_test.py --site build-web/site --desktop build/app/doctors-house --out build-web/test-out
+
+echo "== explorer (every state of the story up to the dog let out) and monkey (bounded)"
+./build/tools/explorer --until isDogOut --threads "$jobs" --max-seconds 1200
 ./build/tools/explorer --monkey 100000 --seed 1
 
+# fontconfig's own fonts look lost to LeakSanitizer (scripts/lsan.supp says why).
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 echo "== fuzz targets (clang, 20 s each)"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DDH_FUZZ=ON -DDH_SDL=OFF \
   -DDH_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -22,6 +22,7 @@
 #include "engine/backends/desktop/FileStoreService.h"
 #include "engine/backends/desktop/FolderFiles.h"
 #include "engine/backends/desktop/ProcessHttpService.h"
+#include "engine/backends/desktop/TraceLog.h"
 #include "engine/backends/headless/HeadlessDriver.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/headless/ScriptRunner.h"
@@ -33,6 +34,7 @@
 #include "game/movies/house/Credits.h"
 #include "game/scenes/LoadScene.h"
 #ifdef DH_HAVE_SDL
+#include "engine/backends/sdl/AlsaMessages.h"
 #include "engine/backends/sdl/SdlAudioService.h"
 #include "app/playthrough/WindowHand.h"
 #include "engine/backends/sdl/SdlWindow.h"
@@ -56,6 +58,7 @@ struct Options {
     std::string lang = "en";
     std::string frameLog;  // the window playthrough's record of frames and taps (bench/)
     bool licenses = false;  // print the credits and where the licence texts are, and quit
+    bool verbose = false;   // the window's trace on the terminal too
 };
 
 void usage() {
@@ -84,7 +87,10 @@ void usage() {
         "                    FILE, for bench/playthrough-vs-yardstick.sh\n"
         "  --licenses        print the credits (the team, the libraries, fonts and tools the game\n"
         "                    is made with and their licences, in English and Chinese) and the\n"
-        "                    licence texts installed with the game, then quit"
+        "                    licence texts installed with the game, then quit\n"
+        "  --verbose         in the window, the trace on the terminal as well as in its log\n"
+        "                    (doctors-house.log in ~/.local/state/doctors-house, or in the\n"
+        "                    --data folder)\n"
         "  --help            this text");
 }
 
@@ -101,7 +107,7 @@ bool parse(int argc, char** argv, Options& o) {
         bool known = a == "--headless" || a == "--demo" || a == "--script" || a == "--out" || a == "--data" ||
                      a == "--frames" || a == "--until-visible" || a == "--present" || a == "--help" || a == "-h" ||
                      a == "--play" || a == "--lang" || a == "--frame-log" ||
-                     a == "--licenses";
+                     a == "--licenses" || a == "--verbose";
         if (!known) return fail("unknown option " + a);
         if (std::find(seen.begin(), seen.end(), a) != seen.end()) return fail(a + " is given twice");
         seen.push_back(a);
@@ -122,6 +128,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--play") o.play = true;
         else if (a == "--frame-log") o.frameLog = v;
         else if (a == "--licenses") o.licenses = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--lang") {
             if (v != "en" && v != "cn") return fail("--lang takes cn or en, not " + v);
             o.lang = v;
@@ -145,6 +152,7 @@ bool parse(int argc, char** argv, Options& o) {
             if (std::find(seen.begin(), seen.end(), only) != seen.end())
                 return fail(std::string(only) + " plays headless: add --headless");
     }
+    if (o.headless && o.verbose) return fail("--verbose is the window's: headless runs trace on the terminal anyway");
     if (!o.script.empty() && o.demo) return fail("--script plays the game, not the demo: leave out --demo");
     if (o.play && (o.demo || !o.script.empty() || o.frames >= 0 || o.untilVisible))
         return fail("--play goes with none of --demo, --script, --frames and --until-visible");
@@ -289,8 +297,27 @@ int runHeadless(const Options& o) {
     return ok ? 0 : 1;
 }
 
+// A player who starts the window from a terminal sees only what they must know there (a data
+// folder that cannot be written, another copy playing on it): the trace goes to the log in the
+// state folder (the --data folder when one is given), and to the terminal too with --verbose.
+void quietTerminal(const Options& o) {
+    static eng::TraceLog log;
+    const bool opened =
+        log.open(o.dataGiven && !o.dataDir.empty() ? std::filesystem::path(o.dataDir) : eng::defaultStateDirectory());
+    const bool verbose = o.verbose;
+    eng::setTraceSink([verbose](std::string_view line) {
+        log.write(line);
+        if (verbose) std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+    });
+    if (!opened) eng::trace("log", "the log cannot be written to ", log.path().string());
+#ifdef DH_HAVE_SDL
+    eng::traceAlsaMessages();
+#endif
+}
+
 int runWindow(const Options& o, const std::filesystem::path& dataDir) {
 #ifdef DH_HAVE_SDL
+    quietTerminal(o);
     eng::SdlWindow window;
     eng::Presentation how;
     if (!eng::parsePresentation(o.present, how)) {

@@ -11,6 +11,7 @@ build=$(cd "$build" && pwd)
 mkdir -p "$build/corpus/$target"
 seeds=()
 [ -d "fuzz/corpus/${target#fuzz_}" ] && seeds=("$PWD/fuzz/corpus/${target#fuzz_}")
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}  # fontconfig's fonts (see there)
 cd "$build"  # crash and timeout files land here
 exec "fuzz/$target" -max_len=1048576 -timeout=10 -rss_limit_mb=4096 -max_total_time="$seconds" \
   -print_final_stats=1 "$@" "corpus/$target" "${seeds[@]}" >"$target.log" 2>&1

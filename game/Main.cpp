@@ -24,7 +24,7 @@
 
 namespace game {
 
-Main* Game::MainApp = nullptr;
+thread_local Main* Game::MainApp = nullptr;
 
 Main::Main() {
     setName("main");

@@ -244,9 +244,11 @@ public:
             b.clip = link;
         } else {
             b = box(clip, path);
+            // The subtitle line keeps a wrapped line's last words together, as the game puts it in.
+            const std::string shown = clip == "AssetSubtitle" ? game::linebreaks::keepEndsTogether(text, lang) : text;
             if (b.field) {
-                if (rich) b.field->setHtmlText(text);
-                else b.field->setText(text);
+                if (rich) b.field->setHtmlText(shown);
+                else b.field->setText(shown);
             }
         }
         if (!b.field) return fail(key, lang, b.name, "no such text field in the content");

@@ -6,6 +6,8 @@
 
 #include "engine/backends/web/WebPage.h"
 #include "engine/display/Tappable.h"
+#include "engine/time/Runtime.h"
+#include "engine/time/Tween.h"
 #include "game/Main.h"
 #include "game/Scene.h"
 #include "game/managers/SceneManager.h"
@@ -62,6 +64,18 @@ EMSCRIPTEN_KEEPALIVE int dh_inspect_resting() {
 EMSCRIPTEN_KEEPALIVE void dh_inspect_view(int* out) {
     eng::StageView v = eng::webPageView();
     out[0] = v.x, out[1] = v.y, out[2] = v.w, out[3] = v.h;
+}
+
+// What keeps the stage from resting, as bits: 1 notices wait, 2 something is left to draw,
+// 4 a clip plays, 8 a tween runs, 16 an enter-frame listener, 32 a frame source has work,
+// 64 a timer runs.
+EMSCRIPTEN_KEEPALIVE int dh_inspect_moving() {
+    eng::Stage* stage = stageOfPage();
+    if (!stage) return 0;
+    eng::Runtime& rt = eng::Runtime::current();
+    return (stage->hasPendingNotices() ? 1 : 0) | (stage->dirty() ? 2 : 0) | (stage->anyClipPlaying() ? 4 : 0) |
+           (!rt.tweens().empty() ? 8 : 0) | (eng::anyEnterFrameListener(*stage) ? 16 : 0) |
+           (stage->sourcesNeedTicking() ? 32 : 0) | (rt.nextTimerDueMs() >= 0 ? 64 : 0);
 }
 
 EMSCRIPTEN_KEEPALIVE double dh_inspect_frames() {

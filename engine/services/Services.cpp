@@ -59,7 +59,7 @@ void fill(Services& s) {
     if (!s.files) s.files = std::make_shared<NoFiles>();
 }
 
-Services& slot() {
+Services& processSlot() {
     static Services s = [] {
         Services x;
         fill(x);
@@ -67,6 +67,10 @@ Services& slot() {
     }();
     return s;
 }
+
+thread_local Services* threadSlot = nullptr;
+
+Services& slot() { return threadSlot ? *threadSlot : processSlot(); }
 
 }  // namespace
 
@@ -82,5 +86,9 @@ Services installServices(Services s) {
     slot() = std::move(s);
     return prev;
 }
+
+ThreadServices::ThreadServices() : own_(slot()), previous_(threadSlot) { threadSlot = &own_; }
+
+ThreadServices::~ThreadServices() { threadSlot = previous_; }
 
 }  // namespace eng

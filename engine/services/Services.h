@@ -64,4 +64,19 @@ Services& services();
 // unless the set names other ones. Answers the previous set.
 Services installServices(Services s);
 
+// While one lives, the thread that made it has a set of its own, first a copy of the
+// process's: services() and installServices() on that thread see and change only it. For a
+// tool that runs headless games side by side, one a thread.
+class ThreadServices {
+public:
+    ThreadServices();
+    ~ThreadServices();
+    ThreadServices(const ThreadServices&) = delete;
+    ThreadServices& operator=(const ThreadServices&) = delete;
+
+private:
+    Services own_;
+    Services* previous_;
+};
+
 }  // namespace eng

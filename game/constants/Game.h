@@ -11,7 +11,7 @@ public:
     static constexpr double STAGE_HEIGHT = 400;
 
     // The application root, followed by the inspection overlay to track the pointer.
-    static Main* MainApp;
+    static thread_local Main* MainApp;
     static void initMainApp(Main* root) { MainApp = root; }
 };
 

@@ -12,7 +12,7 @@ struct Running {
     std::shared_ptr<eng::Connection> conn;
 };
 std::vector<Running>& running() {
-    static std::vector<Running> r;
+    static thread_local std::vector<Running> r;
     return r;
 }
 bool fading(const eng::DisplayObject& object) {

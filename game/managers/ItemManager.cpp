@@ -15,6 +15,7 @@
 #include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
 #include "game/utils/Effects.h"
+#include "game/navigation/BarHelp.h"
 #include "game/navigation/Navigation.h"
 #include "game/scenes/LoadScene.h"
 #include "game/utils/SoundManager.h"
@@ -177,6 +178,7 @@ void ItemManager::openingFinished() {
         return;
     }
     createNavigation();
+    help_ = std::make_shared<BarHelp>(*itemClip_);
 }
 
 void ItemManager::createNavigation() {
@@ -208,6 +210,7 @@ void ItemManager::fold() {
     }
     if (itemButton_) itemButton_->setVisible(false);
     if (background_) background_->gotoAndPlay("OUTRO");
+    help_.reset();
     removeNavigation();
     TextContentManager::getInstance().updatePlaneSubtitle();
     SceneManager::getInstance().showArrows();

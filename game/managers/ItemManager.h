@@ -23,6 +23,7 @@ namespace game {
 
 class Navigation;
 class ConfirmPanel;
+class BarHelp;
 
 class ItemManager : public Singleton<ItemManager> {
 public:
@@ -87,6 +88,7 @@ public:
     eng::DisplayObject* restartButton() const { return restartButton_.get(); }
     eng::MovieClip* background() const { return background_.get(); }
     Navigation* navigation() const { return navigation_.get(); }
+    BarHelp* help() const { return help_.get(); }
 
 private:
     ItemManager() = default;
@@ -112,6 +114,7 @@ private:
     std::shared_ptr<eng::DisplayObject> restartButton_;
     eng::MovieClipPtr background_;
     std::shared_ptr<Navigation> navigation_;
+    std::shared_ptr<BarHelp> help_;  // while the bar is open
     BarState state_ = BarState::Closed;
     bool expandAfterClose_ = false;
     bool combining_ = false;  // while a combination arrives

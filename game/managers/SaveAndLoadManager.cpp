@@ -19,8 +19,8 @@
 
 namespace game {
 
-bool SaveAndLoadManager::isExtraMode = false;
-bool SaveAndLoadManager::segmentOpen_ = false;
+thread_local bool SaveAndLoadManager::isExtraMode = false;
+thread_local bool SaveAndLoadManager::segmentOpen_ = false;
 
 namespace {
 

@@ -56,7 +56,7 @@ public:
     static constexpr size_t kMaxKeptTotalBytes = 16u << 20;
 
     // Always off: checkExtra turns it off and nothing turns it on.
-    static bool isExtraMode;
+    static thread_local bool isExtraMode;
 
     // True while no generation holds a save (absent, "undefined" or empty).
     static bool isFirstTime();
@@ -101,7 +101,7 @@ public:
     static std::string whyNotContinuable(const SaveData& data);
 
 private:
-    static bool segmentOpen_;
+    static thread_local bool segmentOpen_;
 };
 
 }  // namespace game

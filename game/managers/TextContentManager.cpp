@@ -7,6 +7,7 @@
 #include "engine/services/Xml.h"
 #include "game/content/ClipRules.h"
 #include "game/managers/GameStatus.h"
+#include "game/managers/LineBreaks.h"
 #include "game/managers/VoiceManager.h"
 #include "game/utils/Effects.h"
 #include "game/utils/SoundManager.h"
@@ -152,7 +153,8 @@ void TextContentManager::createNewSubtitle(const std::string& text, bool autoHid
     auto tf = holder ? dynamic_cast<eng::TextField*>(holder->getChildByName("tf")) : nullptr;
     auto bg = holder ? holder->getChildByName("bg") : nullptr;
     if (tf) {
-        tf->setHtmlText(text);
+        // A line that wraps keeps its last words together (never one word alone below).
+        tf->setHtmlText(linebreaks::keepEndsTogether(text, GameStatus::getInstance().language));
         tf->setX(-tf->textWidth() / 2);
         tf->setHeight(tf->textHeight() + 5);
         if (bg) bg->setHeight(tf->height() + 15);
@@ -201,7 +203,7 @@ std::string TextContentManager::shownText() const {
     auto line = subtitleStage_->getChildAt(subtitleStage_->numChildren() - 1);
     auto c = line->asContainer();
     auto tf = c ? dynamic_cast<eng::TextField*>(c->find("tf/tf")) : nullptr;
-    return tf ? tf->text() : std::string();
+    return tf ? linebreaks::readable(tf->text()) : std::string();
 }
 
 }  // namespace game

@@ -44,6 +44,7 @@ void StartScene::initButtons() {
     continueBtn_ = wrap("continuebtn", "continue", "continue_game");
     scoreBtn_ = wrap("scorebtn", "score", "score");
     exitBtn_ = wrap("exitbtn", "exit", "exit_game");
+    hintBtn_ = wrap("hintbtn", "hint", "game_hint");
     if (newBtn_) buttons_ += newBtn_->addEventListener(eng::events::CLICK, [this](eng::Event&) { newGame(); });
     if (continueBtn_) {
         buttons_ += continueBtn_->addEventListener(eng::events::CLICK, [this](eng::Event&) { continueGame(); });
@@ -51,6 +52,8 @@ void StartScene::initButtons() {
         else continueBtn_->enable();
     }
     if (scoreBtn_) buttons_ += scoreBtn_->addEventListener(eng::events::CLICK, [this](eng::Event&) { hint(); });
+    if (hintBtn_)
+        buttons_ += hintBtn_->addEventListener(eng::events::CLICK, [this](eng::Event&) { hints_.tap(HintManager::savedFacts()); });
     // Where the platform has no way to quit an application (a browser, a phone that forbids
     // it) the exit link is not shown at all.
     if (exitBtn_ && (ServerManager::OS == "BROWSER" || ServerManager::OS == "IOS")) {
@@ -127,6 +130,7 @@ void StartScene::removedHandler() {
     continueBtn_.reset();
     scoreBtn_.reset();
     exitBtn_.reset();
+    hintBtn_.reset();
     title_ = nullptr;
     Scene::removedHandler();
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The title screen: "New Game", "Continue Game", "Hint" and, where the platform lets the game
-// quit itself, "Exit Game", over the house at dusk. It follows the loader, whose language it
+// The title screen: "New Game", "Continue Game", "Hint" (the walkthrough screen), "Game Hint"
+// (a hint for the saved game) and, where the platform lets the game quit itself, "Exit Game",
+// over the house at dusk. It follows the loader, whose language it
 // shows.
 #include <memory>
 
 #include "game/Scene.h"
+#include "game/managers/HintManager.h"
 #include "game/navigation/TextLink.h"
 
 namespace game {
@@ -23,6 +25,7 @@ public:
     TextLink* continueBtn() const { return continueBtn_.get(); }
     TextLink* scoreBtn() const { return scoreBtn_.get(); }
     TextLink* exitBtn() const { return exitBtn_.get(); }
+    TextLink* hintBtn() const { return hintBtn_.get(); }
     eng::MovieClip* title() const { return title_; }
 
 protected:
@@ -40,7 +43,8 @@ private:
     void giveBack();
 
     eng::MovieClip* title_ = nullptr;
-    std::shared_ptr<TextLink> newBtn_, continueBtn_, scoreBtn_, exitBtn_;
+    std::shared_ptr<TextLink> newBtn_, continueBtn_, scoreBtn_, exitBtn_, hintBtn_;
+    HintManager hints_;
     eng::Connections buttons_;
 };
 

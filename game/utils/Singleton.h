@@ -20,8 +20,9 @@ public:
 
 protected:
     Singleton() = default;
+    // One per thread: a tool may run several headless games side by side, one a thread.
     static std::unique_ptr<T>& slot() {
-        static std::unique_ptr<T> p;
+        static thread_local std::unique_ptr<T> p;
         return p;
     }
 };

@@ -59,7 +59,7 @@ TEST_F(SubtitleFixture, TheLineIsCentredAndEndsAboveTheBottomEdge) {
     text.updateDiaSubtitle("door_lock");
     auto tf = dynamic_cast<eng::TextField*>(line()->find("tf/tf"));
     ASSERT_TRUE(tf);
-    EXPECT_EQ(tf->text(), "This door is locked");
+    EXPECT_EQ(tf->text(), "This door is\u00A0locked");  // a wrapped line never ends on one word
     EXPECT_DOUBLE_EQ(tf->x(), -tf->textWidth() / 2);
     EXPECT_DOUBLE_EQ(tf->height(), tf->textHeight() + 5);
     EXPECT_DOUBLE_EQ(tf->y(), -tf->height() - 5);

@@ -332,10 +332,31 @@ TEST_F(WindowFixture, F11AndAltEnterSwitchTheFullScreen) {
         {SDLK_RETURN, KMOD_LALT, true},   {SDLK_RETURN, KMOD_NONE, true},  // Enter alone is no switch
         {SDLK_KP_ENTER, KMOD_RALT, false}, {SDLK_F10, KMOD_NONE, false},
     };
+    // The window really takes the screen's size, and the stage is laid out for the window it
+    // is in; leaving gives the window and its layout back.
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window.sdlWindow()), &screen), 0);
+    window.pumpEvents(d.stage());
+    d.frame();
+    const StageView windowed = window.view();
     for (const Step& s : steps) {
         key(SDL_KEYDOWN, s.sym, s.mod);
         key(SDL_KEYUP, s.sym, s.mod);
-        EXPECT_EQ(window.fullscreen(), s.fullscreenAfter) << SDL_GetKeyName(s.sym) << " mod " << s.mod;
+        const char* what = SDL_GetKeyName(s.sym);
+        EXPECT_EQ(window.fullscreen(), s.fullscreenAfter) << what << " mod " << s.mod;
+        window.pumpEvents(d.stage());
+        d.frame();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.sdlWindow(), &w, &h);
+        if (s.fullscreenAfter) {
+            EXPECT_EQ(w, screen.w) << what;
+            EXPECT_EQ(h, screen.h) << what;
+            EXPECT_EQ(window.view(), fitStage(w, h, 600, 400, window.fit())) << what;
+        } else {
+            EXPECT_EQ(w, 1200) << what;
+            EXPECT_EQ(h, 800) << what;
+            EXPECT_EQ(window.view(), windowed) << what << ": the layout is back";
+        }
     }
 }
 

@@ -107,12 +107,11 @@ TEST(TextFit, FailuresAndFits) {
     const std::string lowPanel =
         "<clip name=\"AssetConfirmPanel\"><child name=\"tf\" kind=\"text\" x=\"-156\" y=\"-88\" width=\"312\" "
         "height=\"24\" size=\"17\" wrap=\"true\" multiline=\"true\"/></clip>";
-    // A subtitle line three characters wide: a Chinese word breaks inside and leaves its last
-    // character alone, an English line leaves its last word alone.
-    const std::string narrowLine =
-        "<library><clip name=\"AssetSubtitle\"><child name=\"tf\" symbol=\"SubtitleLine\"/></clip>"
-        "<clip name=\"SubtitleLine\"><child name=\"tf\" kind=\"text\" x=\"-30\" y=\"-29\" width=\"56\" "
-        "height=\"24\" size=\"16\" wrap=\"true\"/></clip></library>";
+    // A walkthrough three characters wide (its text is shown as written): a Chinese word breaks
+    // inside and leaves its last character alone, an English line leaves its last word alone.
+    const std::string narrowPage =
+        "<clip name=\"AssetFeatureMovie\"><child name=\"contenttext\" kind=\"text\" width=\"56\" height=\"300\" "
+        "size=\"16\" wrap=\"true\" multiline=\"true\"/></clip>";
     const std::vector<Case> cases = {
         {"a short name fits the narrow plate", "titleText.panel.xml", narrowPlate, entry("cup", "纸杯", "A cup"), "", "", "",
          "", 0, {" 0 failure(s)"}},
@@ -133,11 +132,11 @@ TEST(TextFit, FailuresAndFits) {
         {"a character the game's fonts lack", "", "", "", entry("mouse", "老鼠", "Mouse"), "", "", "", 1,
          {"mouse [cn] AssetTextLink:labelText: not in the game's fonts: \"鼠\" (U+9F20)"},
          {"no installed font can draw"}},
-        {"a line that cuts a word and leaves a lone word", "AssetSubtitle.xml", narrowLine, "", "",
-         entry("hook_seen", "一把铁钩", "Hook seen"), "", "", 1,
-         {"hook_seen [cn] AssetSubtitle:tf/tf: a line break cuts the word \"一把铁|钩\"",
-          "hook_seen [cn] AssetSubtitle:tf/tf: \"钩\" is left alone on the last line of its paragraph",
-          "hook_seen [en] AssetSubtitle:tf/tf: \"seen\" is left alone on the last line of its paragraph"}},
+        {"a line that cuts a word and leaves a lone word", "AssetFeatureMovie.xml", narrowPage, "", "", "",
+         entry("feature", "一把铁钩", "Hook seen"), "", 1,
+         {"feature [cn] AssetFeatureMovie:contenttext: a line break cuts the word \"一把铁|钩\"",
+          "feature [cn] AssetFeatureMovie:contenttext: \"钩\" is left alone on the last line of its paragraph",
+          "feature [en] AssetFeatureMovie:contenttext: \"seen\" is left alone on the last line of its paragraph"}},
         {"a private-use character in a text no screen shows", "", "", "", entry("submit", "提交", "Submit\xee\x80\x81"), "",
          "", "", 1, {"submit [en] (not shown): 1 character(s)"}},
         {"a cutscene line shown one line at a time", "", "", "", "", "",

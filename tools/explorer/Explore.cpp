@@ -8,6 +8,7 @@
 #include "engine/content/ClipLibrary.h"
 #include "engine/display/Tappable.h"
 #include "engine/services/Services.h"
+#include "game/ConfirmPanel.h"
 #include "game/Scene.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/Inventory.h"
@@ -16,8 +17,10 @@
 #include "game/managers/SceneManager.h"
 #include "game/navigation/ItemMenu.h"
 #include "game/navigation/Navigation.h"
+#include "game/navigation/Navigator.h"
 #include "game/navigation/TextLink.h"
 #include "game/scenes/PlayableScene.h"
+#include "game/scenes/house/Keyholes.h"
 #include "game/scenes/house/Keypad.h"
 #include "game/utils/Singleton.h"
 
@@ -31,6 +34,17 @@ std::string pathOf(const eng::DisplayObject* o) {
     std::string s;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.empty() ? "" : "/") + *it;
     return s;
+}
+
+// The question of the confirmation panel on screen, "" for none: which mix, drop or burn waits
+// for "Confirm" is part of the state.
+std::string question(const eng::DisplayObject* o) {
+    if (!o || !o->visible()) return "";
+    if (auto p = dynamic_cast<const game::ConfirmPanel*>(o)) return p->text();
+    if (auto c = o->asContainer())
+        for (auto& child : c->children())
+            if (auto q = question(child.get()); !q.empty()) return q;
+    return "";
 }
 
 int countNamed(const eng::DisplayObject* o, const std::string& name) {
@@ -55,8 +69,9 @@ std::string keypadEntry(game::KeypadCloseUp& pad) {
 
 }  // namespace
 
-std::vector<Target> targets(eng::Stage& stage) {
+std::vector<Target> targets(eng::Stage& stage, const std::string* only) {
     std::vector<Target> out;
+    bool stripTakesTaps = false;
     std::map<std::string, int> seen;
     for (auto& t : eng::tappableObjects(stage)) {
         std::string name;
@@ -64,12 +79,45 @@ std::vector<Target> targets(eng::Stage& stage) {
         else name = "obj:" + pathOf(t.object);
         int n = seen[name]++;
         if (n) name += "#" + std::to_string(n);
+        bool inStrip = name.find("/navigation/strip/") != std::string::npos;
+        if (only && name != *only && !inStrip) continue;
         eng::Point p;
         if (!eng::pointerReaches(stage, *t.object, p)) continue;
-        out.push_back({name, p.x, p.y});
+        stripTakesTaps |= inStrip;
+        if (!only || name == *only) out.push_back({name, p.x, p.y});
     }
+    // The strip's items out of view (its mask hides them) while those in view take taps.
+    auto nav = game::ItemManager::getInstance().navigation();
+    if (nav && nav->container && stripTakesTaps)
+        for (auto& child : nav->container->children()) {
+            std::string name = "obj:" + pathOf(child.get());
+            if (seen.count(name) || (only && name != *only)) continue;
+            seen[name] = 1;
+            out.push_back({name, 0, 0, child.get()});
+        }
     return out;
 }
+
+namespace {
+
+// Scrolls the open bar's strip until the item comes into view, as the playthrough does: the
+// pointer rests near the side where the item is, below the icons (the strip follows the mouse,
+// and holds still while the pointer rests on an icon).
+bool scrollIntoView(eng::HeadlessDriver& d, const std::string& key, eng::Point& at) {
+    for (int tries = 0; tries < 12; ++tries) {
+        auto nav = game::ItemManager::getInstance().navigation();
+        auto* n = nav ? nav->navigatorFor(key) : nullptr;
+        if (!n || !nav->container) return false;
+        if (d.reachablePoint(n, at)) return true;
+        eng::Point c = n->localToGlobal(eng::Point{0, 0});
+        // Below the icons the strip runs towards the pointer's side; on an icon it holds still.
+        d.move(c.x < 300 ? 60.0 : 540.0, 340);
+        d.advanceFrames(24);
+    }
+    return false;
+}
+
+}  // namespace
 
 Session::Session(uint32_t seed) : seed_(seed) {}
 
@@ -109,6 +157,7 @@ void Session::boot(const std::string& save) {
     driver_->stage().addChild(main_);
     creditsSeen_ = false;
     lastEntry_.clear();
+    if (afterBoot) afterBoot();
 }
 
 bool Session::toTitle() {
@@ -135,10 +184,14 @@ bool Session::continueFrom(const std::string& save) {
 }
 
 void Session::settle(int maxFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
+    // At rest as the playthrough means it: an enter-frame listener that changes nothing (the
+    // open bar's strip) does not keep the screen moving.
+    for (int i = 0, quiet = 0; i < maxFrames; ++i) {
         driver_->frame();
         if (scene() == game::Scenes::CreditMovie.name) creditsSeen_ = true;
         if (driver_->idle()) break;
+        quiet = play::atRest(driver_->stage()) ? quiet + 1 : 0;
+        if (quiet >= 3) break;
     }
 }
 
@@ -146,22 +199,6 @@ std::string Session::scene() const { return game::SceneManager::getInstance().cu
 
 std::string Session::saveString() { return game::SaveAndLoadManager::compressGameData(); }
 
-std::string Session::normalised(const std::string& save) {
-    static const std::set<std::string> dropped = {"gameTime", "gameStartTime", "saveTime", "pswdOnPaper"};
-    std::string out;
-    size_t at = 0;
-    while (at < save.size()) {
-        size_t next = save.find('&', at + 1);
-        if (next == std::string::npos) next = save.size();
-        std::string piece = save.substr(at, next - at);
-        size_t eq = piece.find('=');
-        std::string name = piece.substr(piece[0] == '&' ? 1 : 0, eq == std::string::npos ? std::string::npos
-                                                                                       : eq - (piece[0] == '&'));
-        if (!dropped.count(name)) out += piece;
-        at = next;
-    }
-    return out;
-}
 
 bool Session::barClosed() const {
     return game::ItemManager::getInstance().barState() == game::ItemManager::BarState::Closed;
@@ -172,21 +209,6 @@ bool Session::inRoom() const {
     return shown && shown->keepsItemBar();
 }
 
-std::string Session::stateKey() {
-    std::string key = normalised(saveString());
-    if (!inRoom()) key += "|screen:" + scene();
-    if (auto* pad = keypad()) key += "|keypad:" + keypadEntry(*pad);
-    auto& items = game::ItemManager::getInstance();
-    if (!barClosed() || !inRoom()) {
-        if (auto nav = items.navigation(); nav && nav->menu) key += "|menu:" + nav->menu->id;
-        std::vector<std::string> names;
-        for (auto& t : targets(driver_->stage())) names.push_back(t.name);
-        std::sort(names.begin(), names.end());
-        key += "|ui:";
-        for (auto& n : names) key += n + ",";
-    }
-    return key;
-}
 
 std::vector<std::string> Session::actions(bool inBar) {
     std::vector<std::string> out;
@@ -197,11 +219,43 @@ std::vector<std::string> Session::actions(bool inBar) {
         if (e != "x" && e.size() < code.size()) {
             right = code.substr(e.size(), 1);
             wrong = right == "0" ? "1" : "0";
+            // A player types the right digits once they can know them, not by guessing six or
+            // eight of them: the note of the house door's keypad in hand (or that door opened
+            // before), the diary of the mirror's pad.
+            auto& status = game::GameStatus::getInstance();
+            auto& items = game::Inventory::getInstance();
+            auto has = [&](const char* k) {
+                return items.hasItem(k) ||
+                       std::find(items.savedItemList.begin(), items.savedItemList.end(), k) != items.savedItemList.end();
+            };
+            bool known = scene() == "House32_0" ? has("diary") || status.getBool(game::Flags::isSlotShown)
+                                                : has("helppaper") || status.getBool(game::Flags::isHouseDoorUnlock) ||
+                                                      status.getBool(game::Flags::isDogOut);
+            if (!known) right = wrong;
         }
+    }
+    // The keyholes: a key goes into a wrong hole only while no other hole holds a wrong key. A
+    // second wrong key leads nowhere the first does not: either comes out again with a tap, the
+    // row matches with neither in, and nothing but the keyholes' close-up (and the mirror room's
+    // picture of it) reads which key sits in which hole; so a state with n wrong keys in reaches
+    // what the state with one of them out reaches, and the other way round.
+    bool wrongIn = false, placing = false;
+    int selected = 0;
+    auto& current = game::SceneManager::getInstance().inScene();
+    if (current && scene() == "House32_1" && current->roomId() == "use_key") {
+        auto& status = game::GameStatus::getInstance();
+        placing = true;
+        selected = game::keyholes::valueOf(status.get(game::Flags::selectedKey));
+        for (int i = 0; i < game::keyholes::kCount; ++i)
+            if (int v = game::keyholes::slot(status, i); v && v != game::keyholes::kOrder[i] - '0') wrongIn = true;
     }
     for (auto& t : targets(driver_->stage())) {
         const std::string& n = t.name;
         if (n.size() > 8 && n.compare(n.size() - 8, 8, "/quitbtn") == 0) continue;  // restarting: a new game
+        if (placing && wrongIn && !inBar && n.size() > 8 && n.compare(n.size() - 8, 7, "/bg/btn") == 0) {
+            int hole = n.back() - '0';
+            if (hole >= 0 && hole < game::keyholes::kCount && selected != game::keyholes::kOrder[hole] - '0') continue;
+        }
         if (pad && !inBar) {
             size_t slash = n.rfind('/');
             std::string leaf = n.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -215,9 +269,11 @@ std::vector<std::string> Session::actions(bool inBar) {
 }
 
 bool Session::act(const std::string& action) {
-    for (auto& t : targets(driver_->stage()))
+    for (auto& t : targets(driver_->stage(), &action))
         if (t.name == action) {
-            driver_->tap(t.x, t.y);
+            eng::Point at{t.x, t.y};
+            if (t.offView && !scrollIntoView(*driver_, t.offView->name(), at)) return false;
+            driver_->tap(at.x, at.y);
             settle();
             return true;
         }
@@ -325,6 +381,130 @@ bool playRoute(Session& s, std::vector<SavePoint>* points, std::string* error) {
     if (!ok && error) *error = player.error();
     if (ok && !s.creditsSeen() && error) *error = "the route ended without the credits on the way";
     return ok && s.creditsSeen();
+}
+
+}  // namespace explore
+
+namespace explore {
+
+namespace {
+
+// The keypad's entry for the key: nothing typed, the right digits so far, or wrong.
+std::string padProgress() {
+    auto* pad = keypad();
+    return pad ? keypadEntry(*pad) : std::string();
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+// What the explored state leaves out of the game's whole state, and why none of it can change
+// what the player can reach (the README's explorer section says the same):
+//  - the clocks (gameTime, gameStartTime, saveTime): only the play-time counter and the save
+//    write or read them; no room, cutscene or item rule does;
+//  - the paper password's digits: only the keypad of the house door compares them, with the
+//    digits typed so far; the state keeps that comparison (nothing typed, right so far, wrong),
+//    and the note shows whichever password the record holds;
+//  - the order of the held and the set-aside items: every rule asks whether an item is held,
+//    never where; the strip shows the items in their order, but each is there to tap;
+//  - the entrance a room was entered by (currentSceneInId): it picks the intro segment and
+//    nothing else; no room reads it once the intro has played;
+//  - selectedKey, except in the keyholes' close-up entered to place a key: only that visit reads
+//    it, and every way into it ("use" on a key) writes it first;
+//  - keyArray once the mirror is open: the keyholes and their close-up are gone then, and
+//    nothing else reads the keys in them.
+// What the screen keeps outside the record stays in: the room's entry argument as the room now
+// holds it (the keyholes forget theirs when a key is taken out), a keypad's progress, and, off a
+// room at rest, the screen, the bar's menu and what there is to tap.
+std::string Session::canonicalKey() {
+    auto& status = game::GameStatus::getInstance();
+    const std::string shown = scene();
+    auto& current = game::SceneManager::getInstance().inScene();
+    std::string arg = current ? current->roomId() : std::string();
+    bool placing = shown == "House32_1" && arg == "use_key";
+    bool mirrorOpen = status.getBool(game::Flags::isMirrorOpen);
+    static const std::set<std::string> left = {"gameTime", "gameStartTime", "saveTime", "pswdOnPaper",
+                                               "currentSceneInId", "currentSceneRoomId"};
+    std::vector<std::string> fields;
+    for (auto& [name, value] : status.fields()) {
+        if (left.count(name)) continue;
+        if (name == game::Flags::selectedKey.name && !placing) continue;
+        if (name == game::Flags::keyArray.name && mirrorOpen) continue;
+        fields.push_back(name + "=" + game::SaveAndLoadManager::valueText(value));
+    }
+    std::sort(fields.begin(), fields.end());
+    std::string key;
+    for (auto& f : fields) key += f + "&";
+    auto& held = game::Inventory::getInstance();
+    key += "|items:";
+    for (auto& k : sorted(held.itemList)) key += k + ",";
+    key += "|aside:";
+    for (auto& k : sorted(held.savedItemList)) key += k + ",";
+    key += "|at:" + shown + "(" + arg + ")";
+    if (!inRoom()) key += "|screen";
+    if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;
+    if (!barClosed() || !inRoom()) {
+        if (auto nav = game::ItemManager::getInstance().navigation()) {
+            // What the strip is for now (browsing, choosing the second item of a mix, ...).
+            key += "|view:" + nav->itemViewType;
+            if (nav->menu) key += "|menu:" + nav->menu->id;
+        }
+        if (auto q = question(main_.get()); !q.empty()) key += "|asks:" + q;
+        std::vector<std::string> names;
+        for (auto& t : targets(driver_->stage())) names.push_back(t.name);
+        std::sort(names.begin(), names.end());
+        key += "|ui:";
+        for (auto& n : names) key += n + ",";
+    }
+    return key;
+}
+
+std::string Session::snapshot() {
+    auto& items = game::Inventory::getInstance();
+    return game::SaveAndLoadManager::compressGameData(game::GameStatus::getInstance(), sorted(items.itemList),
+                                                      sorted(items.savedItemList));
+}
+
+bool Session::atAnchor() const {
+    auto& current = game::SceneManager::getInstance().inScene();
+    if (!current || !inRoom() || !barClosed() || game::SceneManager::getInstance().switching()) return false;
+    if (!padProgress().empty()) return false;
+    return current->roomId() == game::GameStatus::getInstance().getText(game::Flags::currentSceneRoomId);
+}
+
+bool Session::restore(const std::string& snap) {
+    if (!driver_) return false;
+    // An open bar closes first, as its button closes it.
+    if (inRoom() && !barClosed() && !game::SceneManager::getInstance().switching()) {
+        game::ItemManager::getInstance().fold();
+        settle();
+    }
+    // Any room at rest will do (a keypad with digits typed too): it is replaced by a new one.
+    if (!inRoom() || !barClosed() || game::SceneManager::getInstance().switching() || countNamed(main_.get(), "confirmPanel"))
+        return false;
+    // What the silent audio and the fake network were asked would pile up over a long search.
+    audio_->clearEvents();
+    http_->clearRequested();
+    // Continue's own loading, on the record the loader would have made: a fresh one.
+    auto slot = stores_->open(game::SaveAndLoadManager::SO_NAME);
+    slot->set(game::SaveAndLoadManager::SAVE_KEY, snap);
+    game::GameStatus::reset();
+    game::Inventory::getInstance().clear();
+    auto& status = game::GameStatus::getInstance();
+    status.language = "en";
+    status.isGameStated = true;
+    auto next = game::SaveAndLoadManager::loadGame();
+    if (!next || !game::SceneManager::getInstance().switchDirect(next->scene, "", next->inId)) return false;
+    settle();
+    // The pointer rests at the middle, where the strip of an open bar holds still: the taps
+    // after a restore meet the same screen whichever state the game came from.
+    driver_->move(300, 200);
+    settle();
+    return inRoom() && barClosed();
 }
 
 }  // namespace explore

@@ -1,6 +1,6 @@
 #pragma once
 // The game played headless by a program: a fresh game booted to a room, the actions a player
-// can take on the screen at rest, the state identified by its normalised save string, and the
+// can take on the screen at rest, the state identified by its canonical key, and the
 // checks that hold on every screen. The explorer (a search over every reachable state), the
 // monkey (random input for a long time) and the soak (the story played over and over) are
 // built on it.
@@ -45,13 +45,24 @@ public:
 
     // The scene shown, "" for none.
     std::string scene() const;
-    // The save string of the record now, and the same without what differs between two plays
-    // of one state (the clocks, the paper password).
+    // The save string of the record now.
     static std::string saveString();
-    static std::string normalised(const std::string& save);
-    // What identifies the state at rest: the normalised save string and what a screen keeps
-    // outside the record (the digits typed on a keypad, a cutscene that waits for a tap).
-    std::string stateKey();
+
+    // The explored state: the smallest description that decides what the player can do and see
+    // next (see canonicalKey in Explore.cpp for what it leaves out and why).
+    std::string canonicalKey();
+    // The state at rest as a save string with the item lists in one fixed order: taken in a
+    // room at rest with the bar closed, it is all that restore needs.
+    static std::string snapshot();
+    // Brings the game to a snapshot without replaying anything: the record and the item lists
+    // from it, and its room built anew and entered as Continue enters it. False when the game
+    // is not at rest in a room with the bar closed, or the snapshot does not load.
+    bool restore(const std::string& snapshot);
+    // Whether the game rests where a snapshot restores it: a room, the bar closed, no switch
+    // running, a keypad with nothing typed.
+    bool atAnchor() const;
+    // Runs after every boot, before the first frame: a test breaks the game here on purpose.
+    std::function<void()> afterBoot;
 
     // The broken invariants of the screen now, one line each (empty when all hold).
     std::vector<std::string> invariants();
@@ -83,8 +94,12 @@ private:
 struct Target {
     std::string name;
     double x = 0, y = 0;
+    // An item of the strip out of view: the strip is scrolled to it before the tap, as a
+    // player scrolls it, so that every item held is there to tap whatever the strip's order.
+    eng::DisplayObject* offView = nullptr;
 };
-std::vector<Target> targets(eng::Stage& stage);
+// With a name, only the target of that name.
+std::vector<Target> targets(eng::Stage& stage, const std::string* only = nullptr);
 
 // A point of the story's route where Continue picks the game up: a room at rest with the item
 // bar closed, at every mark of the route and every change of room.

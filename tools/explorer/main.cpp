@@ -1,13 +1,13 @@
 // explorer: plays the game headless and takes every action a player can take in every state
-// it reaches, from "New Game" and from the save points of the story's route (every mark and
-// every change of room, where Continue picks the game up), so that a bounded run looks round
-// every part of the story. It reports the number of reachable states, every state from which
-// the credits cannot be reached (with the shortest way there) and every screen that breaks an
-// invariant, and exits 1 on any of them. Two more modes share its machinery:
+// it can reach from "New Game", to the end: it reports the number of reachable states, the rooms
+// they stand in, the shortest way to the credits and the longest of the shortest ways there,
+// every state from which the credits cannot be reached (with the shortest way into it), every
+// screen that breaks an invariant, and every state whose hint is wrong; it exits 1 on any of
+// them, and when it did not get to the end. Two more modes share its machinery:
 //
-//   explorer [--max-states N] [--max-seconds S]   the search (bounded: no dead end is claimed
-//            [--no-route]                         for a state whose successors were not all seen;
-//                                                 --no-route starts from New Game alone)
+//   explorer [--threads N] [--max-seconds S]      the search, on N threads (every core by
+//            [--max-states N] [--until FLAG]      default); a limit that stops it fails;
+//            [--verbose]                          --until: a part of the story, up to a flag
 //   explorer --monkey FRAMES [--seed N]           random input across every room, checked every
 //                                                 frame, entered by walking and by Continue on
 //                                                 the route's save points
@@ -32,6 +32,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,71 +41,18 @@
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/HintManager.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/SceneManager.h"
 #include "game/managers/SceneRegistry.h"
 #include "tools/explorer/Explore.h"
+#include "tools/explorer/Search.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct State {
-    std::string key;
-    std::string base;                 // a save string Continue restores it from ("" : New Game)
-    std::vector<std::string> suffix;  // the actions after that
-    int parent = -1;
-    int root = 0;                     // where its way starts: New Game (0) or a save point
-    std::string via;                  // the action from the parent; for a save point, its name
-    std::string room;                 // the room it stands in, "" for another screen
-    bool explored = false;
-    bool credits = false;             // an action from here reaches the credits
-    std::vector<int> next;
-};
-
-// The actions from the state's root (New Game or a save point of the route) to the state.
-std::vector<std::string> pathTo(const std::vector<State>& states, int i) {
-    std::vector<std::string> p;
-    for (; i >= 0 && states[i].parent >= 0; i = states[i].parent) p.push_back(states[i].via);
-    return {p.rbegin(), p.rend()};
-}
-
-std::string startOf(const std::vector<State>& states, int i) {
-    const State& root = states[states[i].root];
-    return root.base.empty() ? "New Game" : "Continue at the route's save point \"" + root.via + "\"";
-}
-
-bool replay(explore::Session& s, const std::vector<std::string>& actions) {
-    for (auto& a : actions)
-        if (!s.act(a)) return false;
-    return true;
-}
-
-bool start(explore::Session& s, const std::string& base) { return base.empty() ? s.newGame() : s.continueFrom(base); }
-
-// Brings the session to a state: Continue on its save and the actions after it, else the whole
-// way from its root.
-bool restore(explore::Session& s, const std::vector<State>& states, int i, long& fallbacks) {
-    const State& st = states[i];
-    if (start(s, st.base) && replay(s, st.suffix) && s.stateKey() == st.key) return true;
-    ++fallbacks;
-    return start(s, states[st.root].base) && replay(s, pathTo(states, i)) && s.stateKey() == st.key;
-}
-
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return -1;
-}
-
-// What the allocator has handed out and not had back, the blocks it maps on their own included.
-long heapKb() {
-    auto m = mallinfo2();
-    return long((m.uordblks + m.hblkhd) / 1024);
-}
 
 // The rooms of the house, by the names the scene manager shows them under.
 std::set<std::string> allRooms() {
@@ -128,189 +76,51 @@ std::string roomsLine(const Map& seen) {
            (missing.empty() ? " (every room)" : "; not reached:" + missing);
 }
 
-struct Search {
-    std::vector<State> states;
-    std::vector<std::string> credits;  // the shortest way to the credits found by the search
-    int creditsFrom = -1;              // the state that way starts from
-    size_t savePoints = 0;
-    long fallbacks = 0, unrestorable = 0, actionsTaken = 0;
-    std::vector<std::string> faults;
-    bool complete = false;
-};
-
-void note(Search& r, const std::string& what, const std::string& from, const std::vector<std::string>& path) {
-    if (r.faults.size() >= 50) return;
-    std::string line = what + "\n    after " + from + ":";
-    for (auto& a : path) line += " [" + a + "]";
-    r.faults.push_back(line);
-}
-
-Search search(long maxStates, double maxSeconds, bool fromRoute, bool verbose) {
-    Search r;
-    auto begin = Clock::now();
-    explore::Session s;
-    std::vector<explore::SavePoint> points;
-    if (fromRoute) {
-        std::string why;
-        if (!explore::playRoute(s, &points, &why)) {
-            r.faults.push_back("the story's route does not play to the credits: " + why);
-            return r;
-        }
-    }
-    if (!s.newGame()) {
-        r.faults.push_back("New Game does not lead to a room");
-        return r;
-    }
-    std::unordered_map<std::string, int> index;
-    State first;
-    first.key = s.stateKey();
-    first.room = s.scene();
-    r.states.push_back(first);
-    index[first.key] = 0;
-    std::deque<int> queue{0};
-    for (auto& b : s.invariants()) note(r, b, "New Game", {});
-    // The save points, each the root of its own part of the search. The route leads from each to
-    // the next and from the last to the credits, which the search need not find again.
-    int previous = 0;
-    for (auto& p : points) {
-        if (!s.continueFrom(p.save) || !s.inRoom()) {
-            note(r, "Continue on the route's save point \"" + p.name + "\" does not lead to a room", "the route", {});
-            continue;
-        }
-        for (auto& b : s.invariants()) note(r, b, "Continue at \"" + p.name + "\"", {});
-        auto [it, added] = index.emplace(s.stateKey(), int(r.states.size()));
-        if (added) {
-            State n;
-            n.key = it->first;
-            n.base = p.save;
-            n.root = it->second;
-            n.via = p.name;
-            n.room = s.scene();
-            r.states.push_back(std::move(n));
-            queue.push_back(it->second);
-            ++r.savePoints;
-        }
-        if (it->second != previous) r.states[previous].next.push_back(it->second);
-        previous = it->second;
-    }
-    if (!points.empty()) r.states[previous].credits = true;
-    while (!queue.empty()) {
-        double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-        if ((maxStates && long(r.states.size()) >= maxStates) || (maxSeconds > 0 && elapsed > maxSeconds)) break;
-        int i = queue.front();
-        queue.pop_front();
-        if (!restore(s, r.states, i, r.fallbacks)) {
-            ++r.unrestorable;
-            note(r, "a state that neither its save nor its way from its start brings back", startOf(r.states, i),
-                 pathTo(r.states, i));
-            r.states[i].explored = true;
-            continue;
-        }
-        bool inBar = !s.barClosed();
-        auto actions = s.actions(inBar);
-        bool fresh = true;  // the session is at state i
-        for (auto& a : actions) {
-            if (!fresh && !restore(s, r.states, i, r.fallbacks)) break;
-            fresh = false;
-            ++r.actionsTaken;
-            if (!s.act(a)) continue;
-            std::vector<std::string> path = pathTo(r.states, i);
-            path.push_back(a);
-            for (auto& b : s.invariants()) note(r, b, startOf(r.states, i), path);
-            if (s.creditsSeen()) {
-                r.states[i].credits = true;
-                if (r.credits.empty() || (r.creditsFrom != 0 && r.states[i].root == 0))
-                    r.credits = path, r.creditsFrom = i;
-                continue;
-            }
-            std::string key = s.stateKey();
-            auto [it, added] = index.emplace(key, int(r.states.size()));
-            if (added) {
-                State n;
-                n.key = key;
-                n.parent = i;
-                n.root = r.states[i].root;
-                n.via = a;
-                if (s.inRoom()) n.room = s.scene();
-                if (s.inRoom() && s.barClosed() && key.find("|keypad:") == std::string::npos) {
-                    n.base = explore::Session::saveString();
-                } else {
-                    n.base = r.states[i].base;
-                    n.suffix = r.states[i].suffix;
-                    n.suffix.push_back(a);
-                }
-                r.states.push_back(std::move(n));
-                queue.push_back(it->second);
-            }
-            if (it->second == i) fresh = true;  // nothing changed: no restore needed
-            r.states[i].next.push_back(it->second);
-        }
-        r.states[i].explored = true;
-        if (verbose && r.states.size() % 100 == 0)
-            std::fprintf(stderr, "explorer: %zu states, %zu queued\n", r.states.size(), queue.size());
-    }
-    r.complete = queue.empty();
-    return r;
-}
-
-// Which states can still reach the credits, or a state not yet explored (of which nothing is
-// known): all others are dead ends.
-std::vector<bool> alive(const Search& r) {
-    std::vector<bool> ok(r.states.size(), false);
-    std::vector<std::vector<int>> back(r.states.size());
-    std::deque<int> q;
-    for (size_t i = 0; i < r.states.size(); ++i) {
-        for (int n : r.states[i].next) back[n].push_back(int(i));
-        if (r.states[i].credits || !r.states[i].explored) ok[i] = true, q.push_back(int(i));
-    }
-    while (!q.empty()) {
-        int i = q.front();
-        q.pop_front();
-        for (int p : back[i])
-            if (!ok[p]) ok[p] = true, q.push_back(p);
-    }
-    return ok;
-}
-
-void printPath(const std::string& what, const std::string& from, const std::vector<std::string>& path) {
-    std::printf("%s (%s, then %zu actions):", what.c_str(), from.c_str(), path.size());
-    for (auto& a : path) std::printf(" [%s]", a.c_str());
+void printWay(const char* what, const std::vector<std::string>& way) {
+    std::printf("%s (New Game, then %zu actions):", what, way.size());
+    for (auto& a : way) std::printf(" [%s]", a.c_str());
     std::printf("\n");
 }
 
-int runSearch(long maxStates, double maxSeconds, bool fromRoute, bool verbose) {
-    auto begin = Clock::now();
-    Search r = search(maxStates, maxSeconds, fromRoute, verbose);
-    double secs = std::chrono::duration<double>(Clock::now() - begin).count();
-    auto ok = alive(r);
-    int dead = 0;
-    std::map<std::string, int> records, rooms;
-    for (size_t i = 0; i < r.states.size(); ++i) {
-        records[r.states[i].key.substr(0, r.states[i].key.find('|'))]++;
-        if (!r.states[i].room.empty()) rooms[r.states[i].room]++;
-        if (ok[i]) continue;
-        if (++dead <= (std::getenv("EXPLORER_ALL") ? 100000 : 10)) {
-            std::printf("DEAD END: the credits cannot be reached from state %zu\n", i);
-            printPath("  the shortest way there", startOf(r.states, int(i)), pathTo(r.states, int(i)));
-            std::printf("  its state: %s (%zu ways on)\n", r.states[i].key.c_str(), r.states[i].next.size());
-        }
-    }
-    long explored = 0;
-    for (auto& st : r.states) explored += st.explored;
-    std::printf("explorer: %zu reachable states (%zu distinct save records) from New Game and %zu save points "
-                "of the route, %ld explored, %ld actions, %.1f s%s\n",
-                r.states.size(), records.size(), r.savePoints, explored, r.actionsTaken, secs,
-                r.complete ? ", all of them" : ", stopped at the budget");
+long statusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+// What the allocator has handed out and not had back, the blocks it maps on their own included.
+long heapKb() {
+    auto m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
+
+int runSearch(const explore::SearchOptions& o, const std::string& until) {
+    if (!until.empty()) std::printf("explorer: the story up to %s, which stands for the credits\n", until.c_str());
+    auto r = explore::exhaustiveSearch(o);
+    std::set<std::string> rooms(r.rooms.begin(), r.rooms.end());
+    std::printf("explorer: %ld reachable states from New Game (%ld rooms at rest restored from a snapshot), "
+                "%ld explored, %ld actions, %.1f s on %d threads, peak memory %ld MiB, %s\n",
+                r.states, r.anchors, r.explored, r.actions, r.seconds, o.threads, r.peakKb / 1024,
+                r.exhausted ? "exhausted" : "NOT exhausted (stopped at the limit)");
     std::printf("explorer: states in %s\n", roomsLine(rooms).c_str());
-    std::printf("explorer: %ld restores by the way from the start, %ld states that could not be restored\n",
-                r.fallbacks, r.unrestorable);
-    if (!r.credits.empty())
-        printPath("explorer: the shortest way to the credits found", startOf(r.states, r.creditsFrom), r.credits);
-    else if (r.complete && r.savePoints == 0) std::printf("DEAD END: the credits are reached from no state\n");
+    if (!r.toCredits.empty()) printWay("explorer: the shortest way to the credits", r.toCredits);
+    else std::printf("DEAD END: the credits are reached from no state\n");
+    std::printf("explorer: the longest shortest way to the credits is %d actions, from the state reached by\n",
+                r.longestToCredits);
+    printWay("  ", r.longestFrom);
+    for (auto& d : r.deadEnds) {
+        std::printf("DEAD END: the credits cannot be reached %s\n", d.state.c_str());
+        printWay("  the shortest way there", d.way);
+    }
+    if (o.hint) {
+        std::printf("explorer: hints checked in %ld states, %ld wrong\n", r.hintsChecked, r.hintFaultCount);
+        for (auto& h : r.hintFaults) std::printf("HINT: %s\n", h.c_str());
+    }
     for (auto& f : r.faults) std::printf("INVARIANT: %s\n", f.c_str());
-    std::printf("explorer: %d dead ends, %zu invariant breaks\n", dead, r.faults.size());
-    bool noCredits = r.complete && r.credits.empty() && r.savePoints == 0;
-    bool failed = dead > 0 || !r.faults.empty() || r.unrestorable > 0 || noCredits;
+    std::printf("explorer: %ld dead ends, %zu invariant breaks\n", r.deadEndCount, r.faults.size());
+    bool failed = !r.exhausted || r.deadEndCount > 0 || !r.faults.empty() || r.toCredits.empty() || r.hintFaultCount > 0;
     return failed ? 1 : 0;
 }
 
@@ -420,21 +230,25 @@ int runSoak(int plays) {
 
 void usage() {
     std::puts(
-        "usage: explorer [--max-states N] [--max-seconds S] [--no-route] [--verbose]\n"
+        "usage: explorer [--threads N] [--max-seconds S] [--max-states N] [--until FLAG] [--verbose]\n"
         "       explorer --monkey FRAMES [--seed N]\n"
         "       explorer --soak PLAYS\n"
-        "  The search takes every action in every reachable state, from New Game and from the\n"
-        "  save points of the story's route (not with --no-route); it exits 1 on a dead end,\n"
-        "  a broken invariant or a state it cannot bring back. 0 means no limit.");
+        "  The search takes every action in every state reachable from New Game, on N threads\n"
+        "  (every core by default); it exits 1 on a dead end, a broken invariant, a wrong hint,\n"
+        "  a state it cannot bring back, or a limit that stopped it. 0 means no limit.\n"
+        "  --until FLAG ends the search where the progress flag is set, as if the credits came.");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    long maxStates = 0, monkey = 0, soak = 0;
-    double maxSeconds = 0;
+    long monkey = 0, soak = 0;
+    std::string until;
     uint32_t seed = 1;
-    bool verbose = false, fromRoute = true;
+    explore::SearchOptions o;
+    o.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    o.hint = [] { return game::HintManager::stepFor(game::HintManager::facts()); };
+    o.done = [] { return game::HintManager::doneSteps(game::HintManager::facts()); };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* {
@@ -444,13 +258,18 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--max-states") maxStates = std::atol(value());
-        else if (a == "--max-seconds") maxSeconds = std::atof(value());
+        if (a == "--max-states") o.maxStates = std::atol(value());
+        else if (a == "--max-seconds") o.maxSeconds = std::atof(value());
+        else if (a == "--threads") o.threads = std::max(1, std::atoi(value()));
+        else if (a == "--until") {
+            std::string flag = value();
+            o.goal = [flag] { return game::GameStatus::getInstance().field(flag).asBool(); };
+            until = flag;
+        }
         else if (a == "--monkey") monkey = std::atol(value());
         else if (a == "--soak") soak = std::atol(value());
         else if (a == "--seed") seed = uint32_t(std::strtoul(value(), nullptr, 10));
-        else if (a == "--verbose") verbose = true;
-        else if (a == "--no-route") fromRoute = false;
+        else if (a == "--verbose") o.verbose = true;
         else {
             usage();
             return a == "--help" ? 0 : 2;
@@ -466,7 +285,7 @@ int main(int argc, char** argv) {
     if (!eng::ClipLibrary::shared().buildEverything())
         std::fprintf(stderr, "explorer: the content has %zu problem(s); run content-check\n",
                      eng::ClipLibrary::shared().problems().size());
-    int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(maxStates, maxSeconds, fromRoute, verbose);
+    int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(o, until);
     std::fflush(nullptr);
 #if DH_LEAK_CHECK
     // Under the sanitizers the explorer ends normally: the font caches are let go at exit, and

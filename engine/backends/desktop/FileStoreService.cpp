@@ -342,8 +342,8 @@ void FileStoreService::setFileOps(FileOps ops) {
     shared_->ops = std::move(ops);
 }
 
-std::filesystem::path FileStoreService::defaultDirectory() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+std::filesystem::path xdgFolder(const char* variable, const std::filesystem::path& belowHome) {
+    const char* xdg = std::getenv(variable);
     // Relative values are to be ignored, as the XDG base directory rules say.
     if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "doctors-house";
     const char* home = std::getenv("HOME");
@@ -352,11 +352,13 @@ std::filesystem::path FileStoreService::defaultDirectory() {
         if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) homeDir = pw->pw_dir;
     }
     if (homeDir.empty()) {
-        trace("store", "neither XDG_DATA_HOME nor HOME is set; keeping stores in the working directory");
+        trace("store", "neither ", variable, " nor HOME is set; using the working directory");
         return std::filesystem::path("doctors-house");
     }
-    return std::filesystem::path(homeDir) / ".local" / "share" / "doctors-house";
+    return std::filesystem::path(homeDir) / belowHome / "doctors-house";
 }
+
+std::filesystem::path FileStoreService::defaultDirectory() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
 
 bool FileStoreService::isValidName(std::string_view name) {
     if (name.empty() || name.size() > 64 || name.front() == '.') return false;

@@ -112,4 +112,8 @@ private:
     std::map<std::string, std::weak_ptr<KeyValueStore>, std::less<>> open_;
 };
 
+// "$VARIABLE/doctors-house" when the XDG variable holds an absolute path, else
+// "$HOME/belowHome/doctors-house" ("doctors-house" in the working directory without a home).
+std::filesystem::path xdgFolder(const char* variable, const std::filesystem::path& belowHome);
+
 }  // namespace eng

@@ -1,3 +1,5 @@
+// The window itself and its presentation: opening and closing, the picture drawn by cairo
+// and shown in software or through SDL's renderer, the bars, the icon, the full screen.
 #include "engine/backends/sdl/SdlWindow.h"
 
 #include <SDL.h>
@@ -8,38 +10,22 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 
-#include "engine/display/FramePacer.h"
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
-#include "engine/time/Runtime.h"
 
 namespace eng {
 
 namespace {
 
-// Frame intervals above this count as "far away": notices are then handled between frames.
-constexpr double kSlowFrameMs = 100;
-// How often frame sources with work are polled while frames are far away.
-constexpr double kNoticePollMs = 30;
-// The longest single wait for a time (a frame of the background rate can be years away).
-constexpr double kLongestWaitMs = 3600 * 1000;
 // The bars beside a letterboxed stage: the darkest dark of the pictures.
 constexpr Uint8 kBarR = 0x0d, kBarG = 0x0f, kBarB = 0x14;
 // The window's icon is drawn at this many pixels a side.
 constexpr int kIconSize = 128;
-
-double wallMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Gives the pages of freed heap memory back to the system. glibc's malloc keeps them, resident,
 // wherever the heap has live blocks above them: once the first picture is up, that is most of
@@ -52,33 +38,6 @@ void returnFreedMemory() {
 #endif
 }
 
-
-// Waking the frame loop from another thread (wakeFrameLoop): an SDL event of the loop's own,
-// which ends SDL_WaitEvent; SDL_PushEvent may be called from any thread. One at a time waits in
-// the queue: a wake while one is there is the same wake.
-std::atomic<Uint32> g_wakeEvent{0};
-std::atomic<bool> g_wakeQueued{false};
-
-void pushWake() {
-    Uint32 type = g_wakeEvent.load();
-    if (type == 0 || g_wakeQueued.exchange(true)) return;
-    SDL_Event ev{};
-    ev.type = type;
-    if (SDL_PushEvent(&ev) != 1) g_wakeQueued.store(false);
-}
-
-// Installs the wake for the life of a run of the loop.
-struct LoopWaker {
-    LoopWaker() {
-        if (g_wakeEvent.load() == 0) {
-            Uint32 type = SDL_RegisterEvents(1);
-            if (type != Uint32(-1)) g_wakeEvent.store(type);
-        }
-        g_wakeQueued.store(false);
-        setFrameLoopWaker(&pushWake);
-    }
-    ~LoopWaker() { setFrameLoopWaker(nullptr); }
-};
 
 }  // namespace
 
@@ -405,50 +364,6 @@ void SdlWindow::present() {
     SDL_RenderPresent(renderer_);
 }
 
-std::optional<Point> SdlWindow::toStage(const Stage& stage, double wx, double wy) const {
-    int w = 0, h = 0;
-    if (window_) SDL_GetWindowSize(window_, &w, &h);
-    if (w <= 0 || h <= 0) return Point{wx, wy};
-    // Window coordinates to output pixels (more of them on a high-density screen), then the
-    // inverse of the fit the picture was drawn with.
-    int ow = outW_, oh = outH_;
-    StageView v = view_;
-    if (ow <= 0 || oh <= 0 || v.w <= 0) {
-        ow = w, oh = h;
-        v = fitStage(w, h, stage.stageWidth(), stage.stageHeight(), fit_);
-    }
-    return stagePointIn(v, wx * ow / w, wy * oh / h, stage.stageWidth(), stage.stageHeight());
-}
-
-Point SdlWindow::toWindow(const Stage& stage, Point sp) const {
-    int w = 0, h = 0;
-    if (window_) SDL_GetWindowSize(window_, &w, &h);
-    if (w <= 0 || h <= 0) return sp;
-    int ow = outW_, oh = outH_;
-    StageView v = view_;
-    if (ow <= 0 || oh <= 0 || v.w <= 0) {
-        ow = w, oh = h;
-        v = fitStage(w, h, stage.stageWidth(), stage.stageHeight(), fit_);
-    }
-    double px = v.x + sp.x * v.w / stage.stageWidth(), py = v.y + sp.y * v.h / stage.stageHeight();
-    return {px * w / ow, py * h / oh};
-}
-
-void SdlWindow::mouseButton(Stage& stage, bool down, double wx, double wy) {
-    std::optional<Point> p = toStage(stage, wx, wy);
-    if (down) {
-        // A press on the bars goes nowhere, and neither does its release.
-        pressedOnStage_ = p.has_value();
-        if (p) pointer(stage, PointerAction::Down, p->x, p->y);
-        return;
-    }
-    if (!pressedOnStage_) return;
-    pressedOnStage_ = false;
-    // Released over a bar: the press ends off the stage, where it clicks nothing.
-    Point at = p ? *p : Point{-1, -1};
-    pointer(stage, PointerAction::Up, at.x, at.y);
-}
-
 void SdlWindow::setTitle(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
@@ -502,232 +417,34 @@ bool SdlWindow::setIcon(const WindowIcon& icon) {
     return true;
 }
 
-bool SdlWindow::fullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool SdlWindow::fullscreen() const { return window_ && full_; }
 
+// The game sizes the window to the screen itself, without a frame, rather than asking the
+// window manager: without one (a bare X server) SDL's full screen takes the screen's size for
+// the window while the window keeps its own, and the stage laid out for the screen is cropped.
+// Leaving puts back the window's frame, size and place, and the layout with them.
 void SdlWindow::setFullscreen(bool on) {
-    if (!window_ || on == fullscreen()) return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        trace("window", "cannot ", on ? "go to" : "leave", " the full screen: ", SDL_GetError());
+    if (!window_ || on == full_) return;
+    if (on) {
+        SDL_Rect screen{};
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0 || screen.w <= 0 || screen.h <= 0) {
+            trace("window", "cannot go to the full screen: ", SDL_GetError());
+            return;
+        }
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    full_ = on;
     resized_ = true;  // the picture is made again at the new size
-}
-
-void SdlWindow::flushMove(Stage& stage) {
-    if (!pendingMove_) return;
-    stage.postPointer(PointerAction::Move, pendingMove_->x, pendingMove_->y);
-    pendingMove_.reset();
-}
-
-void SdlWindow::pointer(Stage& stage, PointerAction a, double x, double y) {
-    if (a == PointerAction::Move) {
-        pendingMove_ = Point{x, y};  // moves between two other notices are merged
-        return;
-    }
-    flushMove(stage);
-    stage.postPointer(a, x, y);
-}
-
-void SdlWindow::setActive(Stage& stage, bool active) {
-    if (active == active_) return;
-    active_ = active;
-    stage.postActivation(active);
-}
-
-void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
-    // A wake carries nothing: what woke the loop left its mark where the stage looks (a frame
-    // source with work, say). The next wake is a new one.
-    if (ev.type == g_wakeEvent.load() && ev.type != 0) {
-        g_wakeQueued.store(false);
-        return;
-    }
-    switch (ev.type) {
-        case SDL_QUIT:  // a signal, or the system ending the session
-        case SDL_APP_TERMINATING:
-            quit_ = true;
-            break;
-        case SDL_MOUSEMOTION:
-            if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // fingers come as touch events
-            {
-                // Over a bar nothing is under the pointer.
-                Point p = toStage(stage, ev.motion.x, ev.motion.y).value_or(Point{-1, -1});
-                pointer(stage, PointerAction::Move, p.x, p.y);
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-            mouseButton(stage, ev.type == SDL_MOUSEBUTTONDOWN, ev.button.x, ev.button.y);
-            break;
-        case SDL_MOUSEWHEEL:
-            if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
-            {
-                // Down or to the right scrolls on.
-                double steps = double(ev.wheel.preciseX) - double(ev.wheel.preciseY);
-                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-                if (steps == 0) break;
-                flushMove(stage);
-                stage.postWheel(steps);
-            }
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const SDL_TouchFingerEvent& f = ev.tfinger;
-            if (ev.type == SDL_FINGERDOWN) eng::services().app->noteTouch();
-            if (ev.type == SDL_FINGERDOWN && finger_ < 0) finger_ = f.fingerId;
-            if (f.fingerId != finger_) break;  // a second finger is ignored
-            // Touch positions are fractions of the window; a finger on a bar goes nowhere.
-            int w = 0, h = 0;
-            SDL_GetWindowSize(window_, &w, &h);
-            std::optional<Point> at =
-                toStage(stage, std::clamp(double(f.x), 0.0, 1.0) * w, std::clamp(double(f.y), 0.0, 1.0) * h);
-            if (ev.type == SDL_FINGERDOWN && !at) {
-                finger_ = -1;
-                break;
-            }
-            Point p = at.value_or(Point{-1, -1});
-            double x = p.x, y = p.y;
-            if (ev.type == SDL_FINGERDOWN) {
-                pointer(stage, PointerAction::Move, x, y);  // hover first, as a mouse would
-                pointer(stage, PointerAction::Down, x, y);
-            } else if (ev.type == SDL_FINGERMOTION) {
-                pointer(stage, PointerAction::Move, x, y);
-            } else {
-                pointer(stage, PointerAction::Up, x, y);
-                finger_ = -1;
-            }
-            break;
-        }
-        case SDL_KEYUP:
-            if (ev.key.keysym.sym == SDLK_TAB) {
-                flushMove(stage);
-                stage.postKeyUp(Key::Tab);
-            }
-            break;
-        case SDL_KEYDOWN: {
-            if (ev.key.repeat) break;
-            SDL_Keycode k = ev.key.keysym.sym;
-            bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
-            if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
-                toggleFullscreen();
-            } else if (k == SDLK_TAB) {
-                if (!alt) {
-                    flushMove(stage);
-                    stage.postKey(Key::Tab);
-                }
-            } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
-                flushMove(stage);
-                stage.postKey(Key::Back, [this](bool prevented) {
-                    if (!prevented) quit_ = true;
-                });
-            } else if (k == SDLK_HOME || k == SDLK_AC_HOME) {
-                flushMove(stage);
-                stage.postKey(Key::Home);
-            } else if (k == SDLK_MENU) {
-                stage.postKey(Key::Menu);
-            } else if (k == SDLK_AC_SEARCH) {
-                stage.postKey(Key::Search);
-            }
-            break;
-        }
-        case SDL_APP_WILLENTERBACKGROUND:
-            setActive(stage, false);
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            setActive(stage, true);
-            break;
-        case SDL_WINDOWEVENT:
-            switch (ev.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: setActive(stage, false); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: setActive(stage, true); break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    // The close button asks the game first: a listener may keep the window.
-                    flushMove(stage);
-                    stage.post([this, &stage] {
-                        Event e(events::CLOSING);
-                        stage.dispatchEvent(e);
-                        if (!e.defaultPrevented()) quit_ = true;
-                    });
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: resized_ = true; break;
-                case SDL_WINDOWEVENT_EXPOSED: present(); break;
-                case SDL_WINDOWEVENT_LEAVE:
-                    // The pointer left the window: nothing is under it any more.
-                    pointer(stage, PointerAction::Move, -1, -1);
-                    break;
-                default: break;
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-void SdlWindow::pumpEvents(Stage& stage) {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) handle(ev, stage);
-    flushMove(stage);
-    if (resized_) {
-        resized_ = false;
-        // A new size needs a new picture at once, whatever the frame rate.
-        if (ensureTarget() && texW_ > 0) render(stage);
-    }
-}
-
-void SdlWindow::run(Stage& stage, std::function<bool()> keepGoing, double askEveryMs) {
-    if (!window_) {
-        trace("window", "the frame loop needs an open window");
-        return;
-    }
-    stage.setRenderer(this);
-    lastStage_ = stage.weak_from_this();
-    stage.markDirty();  // the first frame draws
-    LoopWaker waker;    // threads wake the loop with an SDL event while it runs
-    while (!quit_ && (!keepGoing || keepGoing())) {
-        pumpEvents(stage);
-        if (quit_) break;
-        Runtime& rt = Runtime::current();
-        const double interval = stage.frameIntervalMs();
-        const bool slow = interval > kSlowFrameMs;
-        if (slow && stage.hasPendingNotices()) {
-            stage.processNotices();  // input does not wait for a frame that is far away
-            continue;
-        }
-        // Input that arrives during a rest is a notice, which needs the next frame: it runs at once.
-        const double clock = rt.nowMs();  // read before the wall: the timer's frame is never early
-        const double now = wallMs();
-        const FramePacer::Step step = pacer_.next(stage.frameNeed(), clock, now, interval);
-        if (step.kind == FramePacer::Step::Kind::RunFrame) {
-            stage.frame();
-            stage.drawIfChanged();
-            pacer_.frameRanAt(now, stage.frameIntervalMs());  // the frame may have changed the rate
-            continue;
-        }
-        constexpr double kNever = std::numeric_limits<double>::infinity();
-        double wakeAt = step.kind == FramePacer::Step::Kind::SleepUntil ? step.wakeAtMs : kNever;
-        if (slow) {
-            // Frames are far apart: timers and frame sources with work are served between them.
-            if (stage.sourcesNeedTicking()) wakeAt = std::min(wakeAt, now + kNoticePollMs);
-            double timer = rt.msUntilNextTimer();
-            if (timer >= 0) wakeAt = std::min(wakeAt, now + timer);
-        }
-        if (askEveryMs > 0) wakeAt = std::min(wakeAt, now + askEveryMs);
-        SDL_Event ev;
-        bool woken = wakeAt == kNever
-                         ? SDL_WaitEvent(&ev) != 0
-                         : SDL_WaitEventTimeout(&ev, int(std::ceil(std::clamp(wakeAt - now, 0.0, kLongestWaitMs)))) != 0;
-        if (woken) handle(ev, stage);
-        if (slow) {
-            pumpEvents(stage);
-            stage.processNotices();
-        }
-    }
-    flushMove(stage);
-    if (stage.renderer() == this) stage.setRenderer(nullptr);
 }
 
 bool SdlWindow::saveScreenshot(Stage& stage, const std::string& path) {

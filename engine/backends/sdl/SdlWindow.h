@@ -94,7 +94,8 @@ public:
     // the window.
     static std::optional<WindowIcon> drawIcon(const std::string& svgPath);
     bool setIcon(const WindowIcon& icon);
-    // Full screen (at the desktop's resolution) or back to the window.
+    // Full screen (the window sized to the screen, without its frame) or back to the window
+    // as it was.
     bool fullscreen() const;
     void setFullscreen(bool on);
     void toggleFullscreen() { setFullscreen(!fullscreen()); }
@@ -105,6 +106,7 @@ public:
     void render(Stage& stage) override;
     // Gets a tree's art ready before it is shown.
     void prepare(const DisplayObject& tree) override { cairo_.prepare(tree); }
+    bool drawAgain() const override { return cairo_.drawAgain(); }
     // Whether a picture with something other than the background colour has been presented.
     bool shownSomething() const { return shownSomething_; }
     // Whether cairo draws straight into the window's surface (software).
@@ -152,6 +154,8 @@ public:
 
 private:
     void handle(const SDL_Event& ev, Stage& stage);
+    // Whether the event is the loop's wake from another thread (taken: the next is a new one).
+    static bool takeWake(const SDL_Event& ev);
     void flushMove(Stage& stage);
     void pointer(Stage& stage, PointerAction a, double x, double y);
     void setActive(Stage& stage, bool active);
@@ -197,6 +201,8 @@ private:
     std::weak_ptr<DisplayObject> lastStage_;  // the stage drawn last, to let go of it on close
     CairoRenderer cairo_{1, 1};
     FramePacer pacer_;  // the frame loop's pacing, across runs of the loop
+    bool full_ = false;   // sized to the screen (see setFullscreen)
+    PixelRect windowed_;  // the window's place and size before
 };
 
 }  // namespace eng

@@ -12,7 +12,14 @@ namespace eng {
 
 namespace {
 
-constexpr const char* kDefaultFamilies = "\"DH Sans\", \"WenQuanYi Micro Hei\", \"Noto Sans CJK SC\", sans-serif";
+// The game's own fonts first (content/fonts, loaded by the page before the game starts), as
+// on the desktop.
+constexpr const char* kDefaultFamilies =
+    "\"House Sans\", \"House Hei\", \"WenQuanYi Micro Hei\", \"Noto Sans CJK SC\", sans-serif";
+
+// Text is measured and drawn at this many times its size, then scaled down: the browser rounds
+// a small font's advances to whole pixels, which would make lines a few per cent short.
+constexpr double kTextScale = 16;
 
 double saneSize(double s) {
     if (!std::isfinite(s) || s <= 0) return 12;
@@ -26,7 +33,7 @@ double widthOf(const std::string& font, const std::string& text) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     if (cache.size() > 20000) cache.clear();
-    double w = dh_text_width(font.c_str(), text.data(), text.size());
+    double w = dh_text_width(font.c_str(), text.data(), text.size()) / kTextScale;
     cache.emplace(std::move(key), w);
     return w;
 }
@@ -40,7 +47,7 @@ FontBox fontBox(const std::string& font) {
     if (it != cache.end()) return it->second;
     double ad[2] = {0, 0};
     dh_font_metrics(font.c_str(), ad);
-    FontBox b{ad[0], ad[1]};
+    FontBox b{ad[0] / kTextScale, ad[1] / kTextScale};
     cache.emplace(font, b);
     return b;
 }
@@ -82,7 +89,7 @@ bool closing(uint32_t cp) {
 
 std::string cssFont(bool bold, bool italic, double size, const std::string& families) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s%s%.3fpx ", italic ? "italic " : "", bold ? "bold " : "", size);
+    std::snprintf(buf, sizeof buf, "%s%s%.3fpx ", italic ? "italic " : "", bold ? "bold " : "", size * kTextScale);
     return buf + families;
 }
 
@@ -114,6 +121,7 @@ struct Piece {
 
 struct Style {
     std::string font;
+    std::string wideFont;  // the same with the game's Chinese face first
     double size = 12;
     uint32_t color = 0;
     bool underline = false;
@@ -124,7 +132,11 @@ struct Style {
 std::string webFontFamilies(const std::string& face) {
     std::string f;
     for (char c : face) f += char(std::tolower(static_cast<unsigned char>(c)));
-    if (f.empty() || f == "sans" || f == "_sans" || f == "sans-serif") return kDefaultFamilies;
+    // Generic faces get the game's sans: the game ships no other face, and the desktop draws
+    // them so.
+    if (f.empty() || f == "sans" || f == "_sans" || f == "sans-serif" || f == "serif" || f == "_serif" ||
+        f == "monospace" || f == "_typewriter")
+        return kDefaultFamilies;
     std::string quoted;
     for (char c : face)
         if (c != '"' && c != '\\' && c != ';') quoted += c;
@@ -140,6 +152,8 @@ WebTextLayout::WebTextLayout(const RichText& text, const TextFormat& format, dou
         s.size = saneSize(st.size.value_or(format.size));
         s.font = cssFont(st.bold || format.bold, st.italic || format.italic, s.size,
                          webFontFamilies(st.font.value_or(format.font)));
+        s.wideFont = cssFont(st.bold || format.bold, st.italic || format.italic, s.size,
+                             std::string("\"House Hei\", ") + kDefaultFamilies);
         s.color = st.color.value_or(format.color);
         s.underline = st.underline || format.underline;
         for (size_t i = 0; i < styles.size(); ++i)
@@ -151,13 +165,20 @@ WebTextLayout::WebTextLayout(const RichText& text, const TextFormat& format, dou
 
     auto finishLine = [&](Line& line, size_t fallbackStyle) {
         double asc = 0, desc = 0;
-        std::vector<size_t> used;
+        // A line is as tall as the fonts its glyphs come from: ASCII from the Latin face, the
+        // rest (Chinese above all) from the Chinese face.
+        std::vector<std::string> used;
         for (auto& r : line.runs)
             for (size_t i = 0; i < styles.size(); ++i)
-                if (styles[i].font == r.font) used.push_back(i);
-        if (used.empty()) used.push_back(fallbackStyle);
-        for (size_t i : used) {
-            FontBox b = fontBox(styles[i].font);
+                if (styles[i].font == r.font) {
+                    auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+                    if (std::any_of(r.text.begin(), r.text.end(), ascii)) used.push_back(styles[i].font);
+                    if (!std::all_of(r.text.begin(), r.text.end(), ascii)) used.push_back(styles[i].wideFont);
+                    break;
+                }
+        if (used.empty()) used.push_back(styles[fallbackStyle].font);
+        for (auto& f : used) {
+            FontBox b = fontBox(f);
             asc = std::max(asc, b.ascent);
             desc = std::max(desc, b.descent);
         }
@@ -330,7 +351,7 @@ void WebTextLayout::draw(double boxWidth, double alpha) const {
         double x0 = lineOffset(l, boxWidth);
         for (auto& r : l.runs)
             dh_text_draw(r.font.c_str(), r.text.data(), r.text.size(), x0 + r.x, l.baseline, r.color, alpha,
-                         r.underline ? 1 : 0, r.width);
+                         r.underline ? 1 : 0, r.width, kTextScale);
     }
 }
 

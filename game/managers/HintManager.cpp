@@ -1,0 +1,166 @@
+#include "game/managers/HintManager.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/services/Services.h"
+#include "engine/services/Store.h"
+#include "engine/services/Trace.h"
+#include "game/managers/GameStatus.h"
+#include "game/managers/Inventory.h"
+#include "game/managers/SaveAndLoadManager.h"
+#include "game/managers/TextContentManager.h"
+
+namespace game {
+
+const std::vector<HintStep>& HintManager::steps() {
+    // Along the story: outside, the hall and its keys, the silver wing and the dog, the
+    // kitchen, the cup and the attack, the diary's wing, the old man, the mirror, the call. The
+    // lighter, there to take early on, is hinted at when the kitchen needs it.
+    // A step is done by its own flag or, where the story can pass it by later, by what comes
+    // after it.
+    static const std::vector<HintStep> table = {
+        {"hook", "isHook"},
+        {"plane", "!isPlaneOnTree"},
+        {"pickplane", "!isPlaneOnTree&!isPlaneOnGround"},
+        {"note", "item:helppaper|isHouseDoorUnlock|isDogOut"},
+        {"door", "isHouseDoorUnlock|isDogOut"},
+        {"key0", "isKey0"},
+        {"door0", "isUnlock0"},
+        {"key1", "isKey1"},
+        {"door1", "isUnlock1"},
+        {"silverkey", "isSilverKey"},
+        {"silverdoor", "isSilverUnlock"},
+        {"key2", "isKey2"},
+        {"dog", "isDogOut"},
+        {"door2", "isUnlock2"},
+        {"lighter", "isLighter1"},
+        {"kitchen", "isKichenBroken"},
+        {"kitchendoor", "isKichenUnlock"},
+        {"dark", "isKichenBright"},
+        {"dogfood", "isDogDown"},
+        {"stoneman", "isStoneMan"},
+        {"key3", "isKey3"},
+        {"door3", "isUnlock3"},
+        {"cup", "isCup"},
+        {"water", "isWater"},
+        {"key4", "isKey4"},
+        {"door4", "isAttacked"},
+        {"box", "isBox"},
+        {"door4again", "isUnlock4"},
+        {"diary", "isDiary"},
+        {"key5", "isKey5"},
+        {"key6", "isKey6"},
+        {"door5", "isUnlock5"},
+        {"wire", "isWire"},
+        {"door6", "isUnlock6"},
+        {"oldman", "isOldGuyShown"},
+        {"bed", "isOldGuyOnBed"},
+        {"askwater", "isWaterRequest"},
+        {"givewater", "isWaterUsed"},
+        {"askfolder", "isFolderRequest"},
+        {"mirror", "isMirrorDown"},
+        {"pad", "isSlotShown"},
+        {"slot", "isStoneManIn"},
+        {"keyholes", "isMirrorOpen"},
+        {"folder", "isFolder"},
+        {"givefolder", "isFolderUsed"},
+        {"ambulance", "isReadyEnding"},
+        {"telephone", "isWireUsed"},
+        {"call", ""},
+    };
+    return table;
+}
+
+namespace {
+
+bool term(std::string_view t, const HintFacts& f) {
+    if (t.rfind("item:", 0) == 0) return std::find(f.items.begin(), f.items.end(), t.substr(5)) != f.items.end();
+    if (!t.empty() && t[0] == '!') return !f.flag(t.substr(1));
+    return f.flag(t);
+}
+
+// Calls each piece of the text between the separators; stops at the first that answers stop.
+template <class F>
+bool any(std::string_view text, char sep, bool stop, F&& each) {
+    for (size_t at = 0;;) {
+        size_t end = text.find(sep, at);
+        if (each(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at)) == stop)
+            return stop;
+        if (end == std::string_view::npos) return !stop;
+        at = end + 1;
+    }
+}
+
+}  // namespace
+
+bool HintManager::holds(std::string_view condition, const HintFacts& facts) {
+    if (condition.empty()) return false;
+    return any(condition, '|', true, [&](std::string_view alt) {
+        return any(alt, '&', false, [&](std::string_view t) { return term(t, facts); });
+    });
+}
+
+int HintManager::stepFor(const HintFacts& facts) {
+    const auto& t = steps();
+    for (size_t i = 0; i < t.size(); ++i)
+        if (!holds(t[i].done, facts)) return int(i);
+    return -1;
+}
+
+uint64_t HintManager::doneSteps(const HintFacts& facts) {
+    uint64_t bits = 0;
+    const auto& t = steps();
+    for (size_t i = 0; i < t.size() && i < 64; ++i)
+        if (holds(t[i].done, facts)) bits |= uint64_t(1) << i;
+    return bits;
+}
+
+HintFacts HintManager::facts() {
+    HintFacts f;
+    f.flag = [](std::string_view name) { return GameStatus::getInstance().field(name).asBool(); };
+    auto& items = Inventory::getInstance();
+    f.items = items.itemList;
+    f.items.insert(f.items.end(), items.savedItemList.begin(), items.savedItemList.end());
+    return f;
+}
+
+std::optional<HintFacts> HintManager::savedFacts() {
+    for (const char* generation : {SaveAndLoadManager::SO_NAME, SaveAndLoadManager::SO_PREVIOUS}) {
+        auto value = eng::services().stores->open(generation)->get(SaveAndLoadManager::SAVE_KEY);
+        if (!value || value->empty() || *value == "undefined") continue;
+        auto data = SaveAndLoadManager::extractGameData(*value);
+        if (!data || !SaveAndLoadManager::whyNotContinuable(*data).empty()) {
+            eng::trace("hint", "the save in ", generation, " does not load; no hint from it");
+            continue;
+        }
+        // A field the save lacks keeps its default, as Continue keeps it.
+        std::map<std::string, bool, std::less<>> flags;
+        for (auto& [name, v] : GameStatus::getInstance().fields()) flags[name] = v.asBool();
+        for (auto& [name, v] : data->fields) flags[name] = v.asBool();
+        HintFacts f;
+        f.flag = [flags = std::move(flags)](std::string_view name) {
+            auto it = flags.find(name);
+            return it != flags.end() && it->second;
+        };
+        if (data->items) f.items = *data->items;
+        if (data->savedItems) f.items.insert(f.items.end(), data->savedItems->begin(), data->savedItems->end());
+        return f;
+    }
+    return std::nullopt;
+}
+
+std::string HintManager::lineFor(const std::optional<HintFacts>& facts) {
+    int step = facts ? stepFor(*facts) : -1;
+    bool again = step == last_;
+    last_ = step;
+    if (step < 0) return "hint_new";
+    std::string key = std::string("hint_") + steps()[step].key;
+    return again ? key + "_more" : key;
+}
+
+void HintManager::tap(const std::optional<HintFacts>& facts) {
+    TextContentManager::getInstance().updateDiaSubtitle(lineFor(facts), false);
+}
+
+}  // namespace game

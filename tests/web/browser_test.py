@@ -1,0 +1,578 @@
+#!/usr/bin/python3
+"""The browser build played in Debian's headless Chromium, as a phone plays it: a landscape
+phone's screen (844 x 390 CSS pixels at three device pixels each) and touch, through Chromium's
+DevTools protocol (Selenium and chromedriver). What the page shows is compared with the
+desktop's headless pictures of the same moments.
+
+    tests/web/browser_test.py --site build-web/site --desktop build/app/doctors-house [--out DIR]
+
+It serves the site on 127.0.0.1 itself; no name is looked up and nothing else is reached.
+Prints one line per test and ends with "N passed, N failed"; exits 1 on a failure.
+"""
+import argparse
+import base64
+import functools
+import http.server
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+import numpy
+from PIL import Image, ImageFilter
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+PHONE = {'width': 844, 'height': 390, 'deviceScaleFactor': 3, 'mobile': True}
+UPRIGHT = {'width': 390, 'height': 844, 'deviceScaleFactor': 3, 'mobile': True}
+
+# What the page tells of the game (app/web/Inspect.cpp), through the program's exports.
+INSPECT_JS = r'''
+window.dhTest = {
+  str: function (s) {
+    var b = new TextEncoder().encode(s + '\0'), p = Module._malloc(b.length + 32);
+    Module.HEAPU8.set(b, p);
+    return [p, (p + b.length + 7) & ~7];
+  },
+  point: function (path) {
+    var a = dhTest.str(path), ok = Module._dh_inspect_point(a[0], a[1]);
+    var r = ok ? [Module.HEAPF64[a[1] >> 3], Module.HEAPF64[(a[1] >> 3) + 1]] : null;
+    Module._free(a[0]);
+    return r;
+  },
+  view: function () {
+    var p = Module._malloc(16);
+    Module._dh_inspect_view(p);
+    var v = [Module.HEAP32[p >> 2], Module.HEAP32[(p >> 2) + 1], Module.HEAP32[(p >> 2) + 2], Module.HEAP32[(p >> 2) + 3]];
+    Module._free(p);
+    return v;
+  },
+  // A stage point as a point of the page, in CSS pixels.
+  client: function (x, y) {
+    var v = dhTest.view(), r = document.getElementById('stage').getBoundingClientRect(), d = window.devicePixelRatio;
+    return [r.left + (v[0] + x * v[2] / 600) / d, r.top + (v[1] + y * v[3] / 400) / d];
+  },
+  picture: function () {
+    var v = dhTest.view(), c = document.getElementById('stage');
+    var o = document.createElement('canvas');
+    o.width = 1200; o.height = 800;
+    o.getContext('2d').drawImage(c, v[0], v[1], v[2], v[3], 0, 0, 1200, 800);
+    return o.toDataURL('image/png');
+  },
+};
+'''
+
+
+class Site:
+    """The site folder served on a free port of 127.0.0.1."""
+
+    def __init__(self, folder):
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *a):
+                pass
+
+        handler = functools.partial(Quiet, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
+
+class Browser:
+    """A headless Chromium with a profile of its own (its storage lives as long as it does)."""
+
+    def __init__(self, metrics=PHONE):
+        self.profile = tempfile.mkdtemp(prefix='dh-web-profile-')
+        o = webdriver.ChromeOptions()
+        o.binary_location = '/usr/bin/chromium'
+        args = ['--headless=new', '--window-size=1300,1000', '--user-data-dir=' + self.profile,
+                # No name is looked up: the game's configuration server answers nothing.
+                '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+                '--no-first-run', '--disable-background-networking', '--disable-extensions',
+                '--mute-audio']
+        if os.geteuid() == 0:
+            args.append('--no-sandbox')  # Chromium's sandbox refuses to run as root
+        for a in args:
+            o.add_argument(a)
+        o.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=o)
+        self.emulate(metrics)
+
+    def emulate(self, metrics):
+        self.cdp('Emulation.setDeviceMetricsOverride', metrics)
+        self.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+
+    def cdp(self, cmd, params=None):
+        return self.driver.execute_cdp_cmd(cmd, params or {})
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Page:
+    """The game's page in a tab of a browser."""
+
+    def __init__(self, browser, url):
+        self.b = browser
+        self.d = browser.driver
+        self.url = url
+
+    def open(self, query=''):
+        self.d.get(self.url + 'index.html' + query)
+        self.started()
+
+    def js(self, code, *args):
+        return self.d.execute_script(code, *args)
+
+    def started(self, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.js('return !!(window.Module && Module.calledRun && Module._dh_inspect_frames && Module._dh_inspect_frames() > 0)'):
+                self.js(INSPECT_JS)
+                return
+            time.sleep(0.05)
+        raise AssertionError('the game did not start within %d s; the console: %s' % (timeout, self.console()))
+
+    def console(self):
+        return [e['message'] for e in self.d.get_log('browser')]
+
+    def rest(self, timeout=60, calm=0.3):
+        """Waits until the stage rests and the canvas shows all its art, for `calm` seconds."""
+        end = time.time() + timeout
+        since = None
+        while time.time() < end:
+            if self.js('return Module._dh_inspect_resting()'):
+                since = since or time.time()
+                if time.time() - since >= calm:
+                    return
+            else:
+                since = None
+            time.sleep(0.05)
+        raise AssertionError('the screen never came to rest (scene %s)' % self.scene())
+
+    def scene(self):
+        return self.js('return UTF8ToString(Module._dh_inspect_scene())') if self.js('return !!window.UTF8ToString') \
+            else self.js('return Module.UTF8ToString(Module._dh_inspect_scene())')
+
+    def subtitle(self):
+        return self.js('return Module.UTF8ToString(Module._dh_inspect_subtitle())')
+
+    def point(self, path):
+        return self.js('return dhTest.point(arguments[0])', path)
+
+    def tap(self, path):
+        """A finger's tap at the point of the object a tap reaches, through the browser's touch input."""
+        p = self.point(path)
+        if not p:
+            raise AssertionError('nothing at "%s" takes a tap (scene %s)' % (path, self.scene()))
+        x, y = self.js('return dhTest.client(arguments[0], arguments[1])', p[0], p[1])
+        self.b.cdp('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+        self.b.cdp('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+    def reachable(self, path, timeout=30):
+        """Waits until a tap reaches the object."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.point(path):
+                return
+            time.sleep(0.05)
+        raise AssertionError('"%s" never took a tap (scene %s)' % (path, self.scene()))
+
+    def picture(self):
+        url = self.js('return dhTest.picture()')
+        return Image.open(io.BytesIO(base64.b64decode(url.split(',', 1)[1]))).convert('RGB')
+
+    def callbacks(self):
+        return self.js('return Module._dh_web_callbacks()')
+
+
+def difference(a, b, block=25, blur=6):
+    """How far two 1200 x 800 pictures are apart, once both are blurred by `blur` pixels: the
+    mean difference of the most different block of block x block pixels (0 to 255), and the
+    whole pictures' mean difference."""
+    x = numpy.asarray(a.filter(ImageFilter.GaussianBlur(blur)), dtype=numpy.int16)
+    y = numpy.asarray(b.filter(ImageFilter.GaussianBlur(blur)), dtype=numpy.int16)
+    d = numpy.abs(x - y).mean(axis=2)
+    h, w = d.shape
+    blocks = d[:h - h % block, :w - w % block].reshape(h // block, block, w // block, block).mean(axis=(1, 3))
+    return float(blocks.max()), float(d.mean())
+
+
+# The two rasterisers (Chromium's and cairo with librsvg and Pango) draw the same scene a
+# little apart: edges are smoothed differently and glyphs sit a pixel or so elsewhere, which the
+# blur takes out. An object missing or out of place makes a block of its own size differ far
+# more (the hook beside the car, some 30 x 40 pixels, makes 28).
+BLOCK_LIMIT = float(os.environ.get('DH_BLOCK_LIMIT', 20))
+MEAN_LIMIT = 4
+
+
+class Moments:
+    """The desktop's headless pictures of the moments the browser tests stop at."""
+
+    def __init__(self, program, out):
+        self.out = out
+        self.program = program
+
+    def make(self, name, steps):
+        folder = os.path.join(self.out, 'desktop-' + name)
+        os.makedirs(folder, exist_ok=True)
+        script = '\n'.join(steps) + '\n'
+        r = subprocess.run([self.program, '--headless', '--script', '-', '--out', folder], input=script,
+                           capture_output=True, text=True, timeout=300)
+        if r.returncode != 0:
+            raise RuntimeError('the desktop could not play the moments:\n' + r.stdout + r.stderr)
+        return folder
+
+
+TESTS = []
+
+
+def test(f):
+    TESTS.append(f)
+    return f
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.site = Site(args.site)
+        self.out = args.out
+        os.makedirs(self.out, exist_ok=True)
+        self.moments = Moments(args.desktop, self.out)
+        self.figures = []
+
+    def compare(self, page, desktop_folder, name, ignore=()):
+        """`ignore`: stage rectangles (x, y, width, height) that differ by design."""
+        shot = page.picture()
+        shot.save(os.path.join(self.out, 'web-%s.png' % name))
+        want = Image.open(os.path.join(desktop_folder, name + '.png')).convert('RGB')
+        for x, y, w, h in ignore:
+            box = (2 * x, 2 * y, 2 * (x + w), 2 * (y + h))
+            shot = shot.copy()
+            shot.paste(want.crop(box), box[:2])
+        block, mean = difference(shot, want)
+        self.figures.append('%-22s block %5.1f  mean %4.1f' % (name, block, mean))
+        assert block <= BLOCK_LIMIT and mean <= MEAN_LIMIT, \
+            '%s: the page differs from the desktop (worst block %.1f, mean %.1f; see %s)' % (
+                name, block, mean, os.path.join(self.out, 'web-%s.png' % name))
+        return shot
+
+
+# The route's first rooms in English, a dozen moments, each compared with the desktop's; the
+# Back gesture asks the exit question and Cancel closes it.
+# The letter never rests (its pen moves): it is skipped as soon as it can be.
+EN_MOMENTS = [
+    ('loader', None), ('title', 'enBtn'), ('house01', 'newbtn letter skipBtn'),
+    ('hook', 'bg/hook'), ('house11', 'bg/btn02'), ('house12', 'bg/btn02'), ('house12_0', 'bg/btn02'),
+]
+
+
+# A browser page cannot end the program: its title has no "Exit Game" (the Back gesture's
+# question leaves the game instead).
+TITLE_EXIT = [(5, 250, 180, 75)]
+
+
+def desktop_taps(taps):
+    return ['frames 48' if t == 'letter' else 'tap ' + t for t in taps.split()]
+
+
+def page_taps(page, taps):
+    for t in taps.split():
+        if t == 'letter':
+            # The skip button takes taps once the letter's intro has played (two seconds).
+            page.reachable('skipBtn')
+            time.sleep(2.2)
+        else:
+            page.tap(t)
+            if t != taps.split()[-1]:
+                time.sleep(0.2)
+
+
+@test
+def moments_in_english(run):
+    steps = []
+    for name, taps in EN_MOMENTS:
+        steps += desktop_taps(taps or '') + ['idle', 'screenshot ' + name]
+    steps += ['key back', 'idle', 'screenshot question', 'tap cancel', 'idle', 'screenshot cancelled']
+    desktop = run.moments.make('en', steps)
+    b = Browser()
+    try:
+        page = Page(b, run.site.url)
+        page.open()
+        for name, taps in EN_MOMENTS:
+            page_taps(page, taps or '')
+            page.rest()
+            run.compare(page, desktop, name, TITLE_EXIT if name == 'title' else ())
+        assert page.scene() == 'House12_0', page.scene()
+        # A picture with the hook still on it is not the one after the hook was taken.
+        block, _ = difference(Image.open(os.path.join(run.out, 'web-house01.png')),
+                              Image.open(os.path.join(desktop, 'hook.png')).convert('RGB'))
+        run.figures.append('house01 against hook:   block %5.1f' % block)
+        assert block > BLOCK_LIMIT, 'the comparison does not see the hook go (worst block %.1f)' % block
+        # Back: the browser's history goes back, the game asks.
+        page.js('history.back()')
+        time.sleep(0.3)
+        page.rest()
+        assert page.point('cancel'), 'Back asked no question'
+        run.compare(page, desktop, 'question')
+        page.tap('cancel')
+        page.rest()
+        assert not page.point('cancel'), 'Cancel left the question open'
+        run.compare(page, desktop, 'cancelled')
+        assert page.js('return location.pathname').endswith('index.html')
+    finally:
+        b.close()
+
+
+@test
+def moments_in_chinese(run):
+    steps = ['idle', 'tap cnBtn', 'idle', 'screenshot title-cn'] + desktop_taps('newbtn letter skipBtn') + \
+            ['idle', 'screenshot house01-cn']
+    desktop = run.moments.make('cn', steps)
+    b = Browser()
+    try:
+        page = Page(b, run.site.url)
+        page.open()
+        page.rest()
+        page.tap('cnBtn')
+        page.rest()
+        run.compare(page, desktop, 'title-cn', TITLE_EXIT)
+        page_taps(page, 'newbtn letter skipBtn')
+        page.rest()
+        assert page.scene() == 'House01', page.scene()
+        run.compare(page, desktop, 'house01-cn')
+    finally:
+        b.close()
+
+
+def to_house11(page):
+    page.open()
+    page.rest()
+    page.tap('enBtn')
+    page.rest()
+    page_taps(page, 'newbtn letter skipBtn')
+    for tap in ['bg/hook', 'bg/btn02']:
+        page.rest()
+        page.tap(tap)
+    page.rest()
+    assert page.scene() == 'House11', page.scene()
+
+
+@test
+def reload_then_continue(run):
+    b = Browser()
+    try:
+        page = Page(b, run.site.url)
+        to_house11(page)
+        page.open()  # a reload: the saves come back from the browser's storage
+        page.rest()
+        page.tap('enBtn')
+        page.rest()
+        page.tap('continuebtn')
+        page.rest()
+        assert page.scene() == 'House11', 'Continue went to %s' % page.scene()
+    finally:
+        b.close()
+
+
+@test
+def hidden_then_shown(run):
+    b = Browser()
+    try:
+        page = Page(b, run.site.url)
+        page.open()
+        page.rest()
+        page.tap('enBtn')
+        page.rest()
+
+        def visibility(state):
+            page.js('Object.defineProperty(document, "visibilityState", {value: arguments[0], configurable: true});'
+                    'document.dispatchEvent(new Event("visibilitychange"));', state)
+
+        page.console()
+        visibility('hidden')
+        time.sleep(3)  # the music fades, then the loop slows to the background's rate
+        log = '\n'.join(page.console())
+        assert 'in the background' in log, 'the page went to the background without the game knowing: ' + log
+        before = page.callbacks()
+        time.sleep(1.0)
+        assert page.callbacks() - before <= 2, 'the hidden page keeps calling back'
+        visibility('visible')
+        page.rest()
+        page.tap('newbtn')
+        page.reachable('skipBtn')
+    finally:
+        b.close()
+
+
+@test
+def nothing_runs_at_rest(run):
+    b = Browser()
+    try:
+        page = Page(b, run.site.url)
+        page.open()
+        page.rest()
+        before = page.callbacks()
+        time.sleep(2.0)
+        calls = page.callbacks() - before
+        run.figures.append('callbacks in 2 s at rest on the loader: %d' % calls)
+        assert calls == 0, '%d callbacks in 2 s at rest' % calls
+    finally:
+        b.close()
+
+
+@test
+def a_second_tab_plays_without_saving(run):
+    b = Browser()
+    try:
+        first = Page(b, run.site.url)
+        first.open()
+        first.rest()
+        b.driver.switch_to.new_window('tab')
+        b.emulate(PHONE)
+        second = Page(b, run.site.url)
+        second.open()
+        second.rest()
+        notice = second.js('var n = document.getElementById("notice"); return n.style.display === "block" ? n.textContent : ""')
+        assert 'another tab' in notice, 'the second tab said nothing: %r' % notice
+        assert second.js('return window.dhOwnsSaves') is False
+        second.tap('enBtn')
+        second.rest()
+        page_taps(second, 'newbtn letter skipBtn')
+        second.rest()
+        assert second.scene() == 'House01', second.scene()
+        # A game under way saves at every change of scene: not from this tab.
+        second.tap('bg/btn02')
+        second.rest()
+        names = second.js('return FS.readdir("/saves")')
+        assert 'velmont2.store' not in names, 'the second tab saved: %s' % names
+        b.driver.switch_to.window(b.driver.window_handles[0])
+        assert first.js('return window.dhOwnsSaves') is True
+    finally:
+        b.close()
+
+
+@test
+def a_damaged_save_is_set_aside(run):
+    b = Browser()
+    try:
+        page = Page(b, run.site.url)
+        to_house11(page)
+        names = page.js('return FS.readdir("/saves")')
+        store = [n for n in names if n.startswith('velmont2') and n.endswith('.store')]
+        assert store, 'nothing was saved: %s' % names
+        page.js('FS.writeFile("/saves/velmont2.store", "doctors-house store 1\\nsavedata=cut sho");'
+                'FS.syncfs(false, function () { window.dhSynced = true; });')
+        end = time.time() + 10
+        while not page.js('return window.dhSynced === true') and time.time() < end:
+            time.sleep(0.05)
+        page.open()
+        page.rest()
+        page.tap('enBtn')
+        page.rest()
+        assert page.scene() == 'StartScene', page.scene()
+        names = page.js('return FS.readdir("/saves")')
+        assert any('damaged' in n or 'unreadable' in n for n in names), 'the damaged save was not kept aside: %s' % names
+    finally:
+        b.close()
+
+
+@test
+def upright_phone(run):
+    b = Browser(UPRIGHT)
+    try:
+        page = Page(b, run.site.url)
+        page.open()
+        page.rest()
+        b.driver.save_screenshot(os.path.join(run.out, 'web-upright-prompt.png'))
+        assert page.js('return getComputedStyle(document.getElementById("rotate")).display') == 'flex', \
+            'no prompt to turn the phone'
+        page.tap('enBtn')  # the first tap sends the prompt away
+        assert page.js('return getComputedStyle(document.getElementById("rotate")).display') == 'none'
+        shot = page.picture()
+        shot.save(os.path.join(run.out, 'web-upright.png'))
+        # The stage keeps its shape between bars, and a tap on it still lands.
+        v = page.js('return dhTest.view()')
+        assert abs(v[2] / v[3] - 1.5) < 0.01, v
+        page.tap('enBtn')
+        page.rest()
+        assert page.point('newbtn'), 'the tap on an upright phone missed'
+    finally:
+        b.close()
+
+
+@test
+def offline_after_the_first_visit(run):
+    site = Site(run.args.site)  # a server of its own, stopped once the page is kept
+    b = Browser()
+    try:
+        page = Page(b, site.url)
+        page.open()
+        page.rest()
+        end = time.time() + 30
+        while not page.js('return !!(navigator.serviceWorker && navigator.serviceWorker.controller)'):
+            if time.time() > end:
+                raise AssertionError('no service worker took the page over')
+            time.sleep(0.1)
+            page.d.refresh()
+            page.started()
+        site.close()  # no server any more, and the browser's network cut as well
+        b.cdp('Network.enable')
+        b.cdp('Network.emulateNetworkConditions',
+              {'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        page.open()
+        page.rest()
+        page.tap('enBtn')
+        page.rest()
+        assert page.point('newbtn'), 'offline, the title did not come'
+    finally:
+        b.close()
+        site.close()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--site', required=True)
+    ap.add_argument('--desktop', required=True)
+    ap.add_argument('--out', default='out/web')
+    ap.add_argument('--only', default='')
+    args = ap.parse_args()
+    run = Run(args)
+    passed = failed = 0
+    try:
+        for t in TESTS:
+            if args.only and args.only not in t.__name__:
+                continue
+            start = time.time()
+            try:
+                t(run)
+                passed += 1
+                print('ok    %-36s %5.1f s' % (t.__name__, time.time() - start), flush=True)
+            except Exception as e:
+                failed += 1
+                print('FAIL  %-36s %5.1f s: %s' % (t.__name__, time.time() - start, e), flush=True)
+                if not isinstance(e, AssertionError):
+                    traceback.print_exc()
+    finally:
+        run.site.close()
+    for f in run.figures:
+        print('  ' + f)
+    print('%d passed, %d failed' % (passed, failed))
+    return 0 if failed == 0 else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())

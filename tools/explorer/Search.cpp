@@ -1,0 +1,392 @@
+#include "tools/explorer/Search.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/content/ClipLibrary.h"
+#include "engine/services/Services.h"
+#include "tools/explorer/Explore.h"
+
+namespace explore {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A state's key is kept as 128 bits of hash: the visited set of a million states fits in a
+// few dozen megabytes, and two different states share a hash with a chance far below 1e-20.
+struct Hash {
+    uint64_t a = 0, b = 0;
+    bool operator==(const Hash&) const = default;
+};
+struct HashOfHash {
+    size_t operator()(const Hash& h) const { return size_t(h.a ^ (h.b * 0x9E3779B97F4A7C15ull)); }
+};
+Hash hashOf(const std::string& s) {
+    return {std::_Hash_bytes(s.data(), s.size(), 0x5bd1e995u), std::_Hash_bytes(s.data(), s.size(), 0xc2b2ae35u)};
+}
+
+struct Edge {
+    int to;
+    uint32_t label;
+};
+
+struct Node {
+    Hash key;
+    int parent = -1;   // the state it was first found from
+    uint32_t via = 0;  // the action that found it
+    int anchor = 0;    // the nearest room at rest on the way it was found by (itself for one)
+    std::string snap;  // for an anchor: what restores it
+    std::vector<Edge> next;
+    uint16_t room = 0;  // 1 + the index of its room, 0 off a room
+    int16_t hint = -2;  // -2: never brought back, so never asked
+    bool inRoom = false, explored = false, credits = false;
+    uint64_t done = 0;
+    uint64_t arrives = 0;  // for a credits state: the steps done where its last action arrives
+};
+
+struct Shared {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Node> nodes;
+    std::unordered_map<Hash, int, HashOfHash> index;
+    std::deque<int> frontier;
+    std::vector<std::string> labels{""};
+    std::unordered_map<std::string, uint32_t> labelIndex;
+    std::vector<std::string> rooms;
+    std::map<std::string, uint16_t> roomIndex;
+    std::vector<std::string> faults;
+    int busy = 0;
+    bool stop = false;
+    long actions = 0;
+
+    uint32_t label(const std::string& a) {
+        auto [it, added] = labelIndex.emplace(a, uint32_t(labels.size()));
+        if (added) labels.push_back(a);
+        return it->second;
+    }
+    uint16_t room(const std::string& r) {
+        auto [it, added] = roomIndex.emplace(r, uint16_t(rooms.size() + 1));
+        if (added) rooms.push_back(r);
+        return it->second;
+    }
+    // The actions from the node's anchor to the node, and the anchor's snapshot.
+    std::pair<std::string, std::vector<std::string>> wayFromAnchor(int i) {
+        std::vector<std::string> way;
+        int a = nodes[i].anchor;
+        for (int j = i; j != a; j = nodes[j].parent) way.push_back(labels[nodes[j].via]);
+        std::reverse(way.begin(), way.end());
+        return {nodes[a].snap, way};
+    }
+    void fault(const std::string& what) {
+        if (faults.size() < 50) faults.push_back(what);
+    }
+};
+
+// The game brought to a state: the anchor's snapshot restored in place, else in a game booted
+// anew (after a cutscene, the title, an open bar), and the actions after it; checked by its key.
+bool bring(Session& s, const std::string& snap, const std::vector<std::string>& way, const Hash& key) {
+    if (!s.restore(snap) && !(s.continueFrom(snap) && s.inRoom())) return false;
+    for (auto& a : way)
+        if (!s.act(a)) return false;
+    return hashOf(s.canonicalKey()) == key;
+}
+
+void describeWay(std::string& out, const std::vector<std::string>& way) {
+    for (auto& a : way) out += " [" + a + "]";
+}
+
+void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
+    eng::ThreadServices own;
+    Session s;
+    s.afterBoot = o.tamper;
+    if (!s.newGame()) {
+        std::lock_guard lock(sh.m);
+        sh.fault("New Game does not lead to a room");
+        sh.stop = true;
+        sh.cv.notify_all();
+        return;
+    }
+    for (;;) {
+        int i;
+        std::string snap;
+        std::vector<std::string> way;
+        Hash key;
+        {
+            std::unique_lock lock(sh.m);
+            sh.cv.wait(lock, [&] { return sh.stop || !sh.frontier.empty() || sh.busy == 0; });
+            if (sh.stop || sh.frontier.empty()) {
+                sh.cv.notify_all();
+                return;
+            }
+            double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+            if ((o.maxSeconds > 0 && elapsed > o.maxSeconds) || (o.maxStates && long(sh.nodes.size()) >= o.maxStates)) {
+                sh.stop = true;
+                sh.cv.notify_all();
+                return;
+            }
+            i = sh.frontier.front();
+            sh.frontier.pop_front();
+            ++sh.busy;
+            std::tie(snap, way) = sh.wayFromAnchor(i);
+            key = sh.nodes[i].key;
+        }
+        auto finish = [&] {
+            std::lock_guard lock(sh.m);
+            sh.nodes[i].explored = true;
+            --sh.busy;
+            sh.cv.notify_all();
+        };
+        if (!bring(s, snap, way, key)) {
+            std::string what = "a state that its snapshot and the taps after it do not bring back:";
+            describeWay(what, way);
+            std::lock_guard lock(sh.m);
+            sh.fault(what);
+            sh.nodes[i].explored = true;
+            --sh.busy;
+            sh.cv.notify_all();
+            continue;
+        }
+        {
+            int hint = o.hint ? o.hint() : -1;
+            uint64_t done = o.done ? o.done() : 0;
+            std::lock_guard lock(sh.m);
+            sh.nodes[i].hint = int16_t(hint);
+            sh.nodes[i].done = done;
+        }
+        bool inBar = !s.barClosed();
+        auto actions = s.actions(inBar);
+        bool fresh = true;
+        for (auto& a : actions) {
+            if (!fresh && !bring(s, snap, way, key)) break;
+            fresh = false;
+            if (!s.act(a)) {
+                fresh = hashOf(s.canonicalKey()) == key;
+                continue;
+            }
+            auto broken = s.invariants();
+            bool credits = s.creditsSeen() || (o.goal && s.inRoom() && o.goal());
+            // The credits end the story: every step is done by then.
+            uint64_t arrives = s.creditsSeen() ? ~uint64_t(0) : credits && o.done ? o.done() : 0;
+            std::string k, newSnap, room;
+            bool anchor = false, inRoom = s.inRoom();
+            if (!credits) {
+                k = s.canonicalKey();
+                anchor = s.atAnchor();
+                if (anchor) newSnap = Session::snapshot();
+                if (inRoom) room = s.scene();
+            }
+            Hash h = hashOf(k);
+            fresh = !credits && h == key;
+            std::lock_guard lock(sh.m);
+            ++sh.actions;
+            uint32_t label = sh.label(a);
+            for (auto& b : broken) {
+                std::string what = b + "\n    after";
+                auto [_, w] = sh.wayFromAnchor(i);
+                describeWay(what, w);
+                what += " [" + a + "] from a snapshot";
+                sh.fault(what);
+            }
+            if (credits) {
+                sh.nodes[i].credits = true;
+                sh.nodes[i].arrives |= arrives;
+                continue;
+            }
+            auto [it, added] = sh.index.emplace(h, int(sh.nodes.size()));
+            if (added) {
+                Node n;
+                n.key = h;
+                n.parent = i;
+                n.via = label;
+                n.inRoom = inRoom;
+                if (inRoom) n.room = sh.room(room);
+                if (anchor) {
+                    n.anchor = it->second;
+                    n.snap = std::move(newSnap);
+                } else {
+                    n.anchor = sh.nodes[i].anchor;
+                }
+                sh.nodes.push_back(std::move(n));
+                sh.frontier.push_back(it->second);
+                sh.cv.notify_one();
+            }
+            if (it->second != i) sh.nodes[i].next.push_back({it->second, label});
+        }
+        finish();
+        if (o.verbose) {
+            std::lock_guard lock(sh.m);
+            if (sh.nodes.size() % 1000 < 8)
+                std::fprintf(stderr, "explorer: %zu states, %zu queued, %.0f s\n", sh.nodes.size(), sh.frontier.size(),
+                             std::chrono::duration<double>(Clock::now() - begin).count());
+        }
+    }
+}
+
+// Breadth first over the edges from a set of starts, forwards or backwards; -1 where not reached.
+std::vector<int> distances(const std::vector<std::vector<int>>& adj, const std::vector<int>& starts, int first,
+                           const std::function<bool(int)>& allowed, std::vector<int>* via = nullptr) {
+    std::vector<int> d(adj.size(), -1);
+    std::deque<int> q;
+    for (int s : starts)
+        if (allowed(s) && d[s] < 0) d[s] = first, q.push_back(s);
+    if (via) via->assign(adj.size(), -1);
+    while (!q.empty()) {
+        int i = q.front();
+        q.pop_front();
+        for (int n : adj[i])
+            if (d[n] < 0 && allowed(n)) {
+                d[n] = d[i] + 1;
+                if (via) (*via)[n] = i;
+                q.push_back(n);
+            }
+    }
+    return d;
+}
+
+}  // namespace
+
+SearchResult exhaustiveSearch(const SearchOptions& o) {
+    auto begin = Clock::now();
+    SearchResult r;
+    Shared sh;
+    // The threads only read the library: every clip is built before they start.
+    eng::ClipLibrary::shared().buildEverything();
+    {
+        // The first state: New Game, in a session of its own.
+        eng::ThreadServices own;
+        Session s;
+        s.afterBoot = o.tamper;
+        if (!s.newGame()) {
+            r.faults.push_back("New Game does not lead to a room");
+            return r;
+        }
+        Node n;
+        n.key = hashOf(s.canonicalKey());
+        n.snap = Session::snapshot();
+        n.inRoom = true;
+        n.room = sh.room(s.scene());
+        for (auto& b : s.invariants()) sh.fault(b + " at New Game");
+        sh.index.emplace(n.key, 0);
+        sh.nodes.push_back(std::move(n));
+        sh.frontier.push_back(0);
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < std::max(1, o.threads); ++t) threads.emplace_back([&] { work(sh, o, begin); });
+    for (auto& t : threads) t.join();
+    r.exhausted = !sh.stop && sh.frontier.empty();
+
+    const int n = int(sh.nodes.size());
+    std::vector<std::vector<int>> fwd(n), back(n);
+    std::vector<int> creditNodes;
+    for (int i = 0; i < n; ++i) {
+        for (auto& e : sh.nodes[i].next) fwd[i].push_back(e.to), back[e.to].push_back(i);
+        if (sh.nodes[i].credits) creditNodes.push_back(i);
+        r.explored += sh.nodes[i].explored;
+        r.anchors += !sh.nodes[i].snap.empty();
+    }
+    auto all = [](int) { return true; };
+    std::vector<int> pred;
+    auto fromStart = distances(fwd, {0}, 0, all, &pred);
+    auto label = [&](int from, int to) {
+        for (auto& e : sh.nodes[from].next)
+            if (e.to == to) return sh.labels[e.label];
+        return std::string("?");
+    };
+    auto wayTo = [&](int i) {
+        std::vector<std::string> way;
+        for (; i > 0 && pred[i] >= 0; i = pred[i]) way.push_back(label(pred[i], i));
+        std::reverse(way.begin(), way.end());
+        return way;
+    };
+    // One action from a credits state shows the credits.
+    auto toCredits = distances(back, creditNodes, 1, all);
+    // A state not yet explored may still reach the credits: only the others can be dead ends.
+    std::vector<int> openNodes;
+    for (int i = 0; i < n; ++i)
+        if (!sh.nodes[i].explored) openNodes.push_back(i);
+    auto toOpen = distances(back, openNodes, 0, all);
+    std::vector<int> dead;
+    for (int i = 0; i < n; ++i)
+        if (toCredits[i] < 0 && toOpen[i] < 0) dead.push_back(i);
+    std::sort(dead.begin(), dead.end(), [&](int a, int b) { return fromStart[a] < fromStart[b]; });
+    r.deadEndCount = long(dead.size());
+    for (size_t k = 0; k < dead.size() && k < 10; ++k) {
+        DeadEnd d;
+        d.way = wayTo(dead[k]);
+        d.state = sh.nodes[dead[k]].inRoom ? "in " + sh.rooms[sh.nodes[dead[k]].room - 1] : "off a room";
+        r.deadEnds.push_back(std::move(d));
+    }
+    int longest = -1;
+    for (int i = 0; i < n; ++i)
+        if (toCredits[i] > r.longestToCredits) r.longestToCredits = toCredits[i], longest = i;
+    if (longest >= 0) r.longestFrom = wayTo(longest);
+    if (!creditNodes.empty()) {
+        int best = *std::min_element(creditNodes.begin(), creditNodes.end(), [&](int a, int b) {
+            return (fromStart[a] < 0 ? 1 << 30 : fromStart[a]) < (fromStart[b] < 0 ? 1 << 30 : fromStart[b]);
+        });
+        r.toCredits = wayTo(best);
+        r.toCredits.push_back("(the credits)");
+    }
+
+    // Hints: in every room state the first matching hint exists, is not done yet, and every
+    // way from there to the credits does it (so doing it is progress).
+    if (o.hint) {
+        std::set<int> used;
+        for (int i = 0; i < n; ++i)
+            if (sh.nodes[i].inRoom && sh.nodes[i].explored && sh.nodes[i].hint >= 0) used.insert(sh.nodes[i].hint);
+        // Per hint: the states that reach the credits without ever doing its step.
+        std::map<int, std::vector<int>> without;
+        for (int h : used) {
+            uint64_t bit = uint64_t(1) << h;
+            std::vector<int> ends;
+            for (int c : creditNodes)
+                if (!(sh.nodes[c].arrives & bit)) ends.push_back(c);
+            without[h] = distances(back, ends, 1, [&](int i) { return !(sh.nodes[i].done & bit); });
+        }
+        auto wrong = [&](int i, const std::string& why) {
+            ++r.hintFaultCount;
+            if (r.hintFaults.size() >= 10) return;
+            std::string line = why + "; the way there from New Game:";
+            describeWay(line, wayTo(i));
+            r.hintFaults.push_back(line);
+        };
+        for (int i = 0; i < n; ++i) {
+            const Node& nd = sh.nodes[i];
+            if (!nd.inRoom || !nd.explored || nd.hint == -2) continue;
+            ++r.hintsChecked;
+            std::string at = "in " + sh.rooms[nd.room - 1];
+            if (nd.hint < 0) {
+                wrong(i, "no hint matches " + at);
+                continue;
+            }
+            uint64_t bit = uint64_t(1) << nd.hint;
+            if (nd.done & bit) wrong(i, "hint " + std::to_string(nd.hint) + " names a step already done " + at);
+            else if (without[nd.hint][i] >= 0)
+                wrong(i, "hint " + std::to_string(nd.hint) + " names a step the credits can be reached without, " + at);
+        }
+    }
+
+    r.states = n;
+    r.actions = sh.actions;
+    r.rooms = sh.rooms;
+    std::sort(r.rooms.begin(), r.rooms.end());
+    r.faults = sh.faults;
+    r.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    r.peakKb = ru.ru_maxrss;
+    return r;
+}
+
+}  // namespace explore

@@ -1,0 +1,60 @@
+#pragma once
+// The exhaustive search: every state the player can reach from "New Game", each action a
+// player can take in each of them, on several threads at once, each with its own headless game
+// and all sharing one frontier and one visited set. A state is restored from the snapshot of
+// the nearest room at rest before it (a fresh scene on the record) and the few taps after it,
+// never by replaying from New Game.
+//
+// At the end the search knows every reachable state, which of them can still reach the
+// credits, and the shortest way from New Game to each.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace explore {
+
+class Session;
+
+struct SearchOptions {
+    int threads = 1;
+    double maxSeconds = 0;  // 0: no limit; a search stopped by it is not exhausted
+    long maxStates = 0;     // 0: no limit
+    bool verbose = false;
+    // Breaks the game on purpose in every session (a test's fixture); runs after each boot.
+    std::function<void()> tamper;
+    // The hint the game gives in the state the session stands in: its index in the table, -1
+    // for none; and which of the table's steps are done there (bit i for step i).
+    std::function<int()> hint;
+    std::function<uint64_t()> done;
+    // Where the search ends instead of the credits (a part of the story): a state in which it
+    // holds counts as arrived and is not explored further.
+    std::function<bool()> goal;
+};
+
+struct DeadEnd {
+    std::vector<std::string> way;  // the shortest way there from New Game
+    std::string state;             // the state's description
+};
+
+struct SearchResult {
+    long states = 0, explored = 0, actions = 0, anchors = 0;
+    bool exhausted = false;
+    double seconds = 0;
+    long peakKb = 0;
+    std::vector<std::string> rooms;        // every room a state stands in
+    std::vector<DeadEnd> deadEnds;         // the first few, nearest New Game first
+    long deadEndCount = 0;
+    int longestToCredits = 0;              // the longest of the shortest ways to the credits
+    std::vector<std::string> longestFrom;  // the way from New Game to where it starts
+    std::vector<std::string> toCredits;    // the shortest way from New Game to the credits
+    std::vector<std::string> faults;       // broken invariants, states that do not restore
+    // Hints: the states where the hint was checked, and those where it was wrong.
+    long hintsChecked = 0;
+    std::vector<std::string> hintFaults;
+    long hintFaultCount = 0;
+};
+
+SearchResult exhaustiveSearch(const SearchOptions& options);
+
+}  // namespace explore
