@@ -41,6 +41,9 @@ public:
     // A tree that will be shown soon (the next scene): the renderer may get its art ready now,
     // so that showing it costs no more than any other frame. It may not be on the stage yet.
     virtual void prepare(const DisplayObject& /*tree*/) {}
+    // Trees the player may see later (the screens one tap away), the likeliest first: the
+    // renderer may get their art ready while the screen rests, with what it can spare.
+    virtual void prefetch(const std::vector<const DisplayObject*>& /*likelyNext*/) {}
     // Whether the last drawing stood in something cheaper for what moved (scaled art drawn
     // with a fast filter) and wants one more drawing once it holds still.
     virtual bool drawAgain() const { return false; }
@@ -105,6 +108,10 @@ public:
     // Asks the renderer to get a tree's art ready before it is shown (see Renderer::prepare).
     void prepareToShow(const DisplayObject& tree) {
         if (renderer_) renderer_->prepare(tree);
+    }
+    // Asks the renderer to get ready what may be shown later (see Renderer::prefetch).
+    void prefetchLikelyNext(const std::vector<const DisplayObject*>& likelyNext) {
+        if (renderer_) renderer_->prefetch(likelyNext);
     }
     // Runs step 1 alone: used by loops whose frame rate is so low that notices cannot wait.
     void processNotices();

@@ -7,6 +7,7 @@
 #include "game/events/VelmontEvent.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/ItemManager.h"
+#include "game/managers/LookAhead.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/TextContentManager.h"
 
@@ -152,6 +153,7 @@ void SceneManager::introDone() {
     inScene_->showArrows();
     if (inScene_->keepsItemBar()) ItemManager::getInstance().create();
     if (inScene_->countsPlayTime()) SaveAndLoadManager::startRecordTime();
+    fetchAheadFrom(*inScene_);  // the screens one tap away get their art while this one rests
 }
 
 void SceneManager::hideArrows() {

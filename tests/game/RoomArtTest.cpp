@@ -1,7 +1,7 @@
 // The rooms' art in a window-sized picture while the player walks: each room's backdrop is made
-// ahead, off the frame, while the room before it plays its outro; the raster cache keeps the
-// room shown, the room just left and the item bar, and lets the loader's picture go once two
-// rooms have followed it.
+// ahead, off the frame, while the room before it rests (the rooms behind its exits) or plays its
+// outro; the raster cache keeps the room shown, the room just left and the item bar, and lets
+// the loader's picture go for the rooms the player can reach.
 #include <gtest/gtest.h>
 
 #include "HouseHarness.h"
@@ -37,25 +37,29 @@ TEST(RoomArt, TheCacheKeepsTheRoomShownAndTheRoomJustLeftAndLetsTheLoaderGo) {
 
     ASSERT_TRUE(h.enter("House12", "1"));
     EXPECT_TRUE(drawn.madeAhead(kYard));
-    EXPECT_TRUE(drawn.cache().holds(kLoader)) << "the screen just left";
+    // At rest in the yard, the porch behind its exit is made before any tap; the loader, which
+    // no tap leads back to, makes the room for it.
+    h.driver.runUntilIdle();
+    drawn.cache().finishPrepared();
+    EXPECT_TRUE(drawn.madeAhead(kPorch)) << "the room behind the yard's exit";
+    EXPECT_FALSE(drawn.cache().holds(kLoader));
 
-    // Out through the yard's exit, by a tap: the porch comes in, made ahead; the loader goes.
+    // Out through the yard's exit, by a tap: the porch comes in, made ahead.
     ASSERT_TRUE(h.tap("btn01"));
     EXPECT_EQ(h.current(), "House11");
     h.driver.runUntilIdle();
     EXPECT_TRUE(drawn.madeAhead(kPorch));
     EXPECT_TRUE(drawn.madeAhead(kYard)) << "the room just left";
-    EXPECT_FALSE(drawn.cache().holds(kLoader));
     EXPECT_TRUE(drawn.cache().holds("ui/item-bag.svg")) << "the item bar";
 
     // And back: the yard comes in from the raster it kept, the porch stays.
-    uint64_t rasters = drawn.cache().rasterisations();
+    uint64_t rasters = drawn.cache().rasterisedWhileDrawing();
     ASSERT_TRUE(h.tap("btn02"));
     EXPECT_EQ(h.current(), "House12");
     h.driver.runUntilIdle();
     EXPECT_TRUE(drawn.madeAhead(kYard));
     EXPECT_TRUE(drawn.madeAhead(kPorch));
-    EXPECT_EQ(drawn.cache().rasterisations(), rasters) << "nothing of either room is made again";
+    EXPECT_EQ(drawn.cache().rasterisedWhileDrawing(), rasters) << "nothing of either room is made again";
     EXPECT_LE(drawn.cache().bytes(), drawn.cache().budgetBytes());
 }
 

@@ -173,23 +173,51 @@ const ArtCache::Raster* ArtCache::raster(const ArtSource& art, double& sx, doubl
     return &it->second.raster;
 }
 
-size_t ArtCache::prepare(const std::shared_ptr<const ArtSource>& art, double sx, double sy) {
-    if (!art || broken_.count(art->key)) return 0;
-    if (!(art->width > 0 && art->height > 0 && std::isfinite(art->width) && std::isfinite(art->height))) return 0;
-    if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy))) return 0;
+bool ArtCache::keyFor(const std::shared_ptr<const ArtSource>& art, double sx, double sy, Key& key) const {
+    if (!art || broken_.count(art->key)) return false;
+    if (!(art->width > 0 && art->height > 0 && std::isfinite(art->width) && std::isfinite(art->height))) return false;
+    if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy))) return false;
     clampScale(*art, sx, sy);
-    Key key{art->key, sx, sy};
+    key = Key{art->key, sx, sy};
+    return true;
+}
+
+size_t ArtCache::prepare(const std::shared_ptr<const ArtSource>& art, double sx, double sy) {
+    Key key;
+    if (!keyFor(art, sx, sy, key)) return 0;
     if (auto it = entries_.find(key); it != entries_.end()) {
         it->second.lastUsed = frame_;  // wanted again soon: kept until shown
         it->second.awaitingShow = true;
         return 0;
     }
+    forShow_.insert(key);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (underWay_.count(key)) return 0;
     }
-    size_t bytes = size_t(std::ceil(art->width * sx)) * size_t(std::ceil(art->height * sy)) * 4;
+    size_t bytes = size_t(std::ceil(art->width * key.sx)) * size_t(std::ceil(art->height * key.sy)) * 4;
     makeRoom(bytes);
+    return enqueue(std::move(key), art, bytes);
+}
+
+size_t ArtCache::prefetch(const std::shared_ptr<const ArtSource>& art, double sx, double sy, bool start) {
+    Key key;
+    if (!keyFor(art, sx, sy, key)) return 0;
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        it->second.prefetchRound = prefetchRound_;
+        return 0;
+    }
+    if (!start) return 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (underWay_.count(key)) return 0;
+    }
+    size_t bytes = size_t(std::ceil(art->width * key.sx)) * size_t(std::ceil(art->height * key.sy)) * 4;
+    if (!makeRoomSparingRound(bytes)) return 0;
+    return enqueue(std::move(key), art, bytes);
+}
+
+size_t ArtCache::enqueue(Key key, const std::shared_ptr<const ArtSource>& art, size_t bytes) {
     underWayBytes_ += bytes;
     std::lock_guard<std::mutex> lock(mutex_);
     underWay_.insert(key);
@@ -225,13 +253,16 @@ void ArtCache::adoptFinished() {
     for (auto& j : done) {
         ++rasterisations_;
         underWayBytes_ -= std::min(underWayBytes_, j.bytes);
+        bool forShow = forShow_.erase(j.key) > 0;
         // A failure is left to the drawing, which traces it when the art is shown.
         if (!j.surface) continue;
         if (entries_.count(j.key)) {
             cairo_surface_destroy(j.surface);
             continue;
         }
-        insert(std::move(j.key), j.surface).awaitingShow = true;
+        Entry& e = insert(std::move(j.key), j.surface);
+        e.awaitingShow = forShow;
+        e.prefetchRound = prefetchRound_;
     }
 }
 
@@ -294,6 +325,10 @@ void ArtCache::makeRoom(size_t incoming) {
     std::vector<std::pair<uint64_t, Key>> old;
     for (auto& [k, e] : entries_)
         if (evictable(e)) old.emplace_back(e.lastUsed, k);
+    dropOldest(old, incoming);
+}
+
+void ArtCache::dropOldest(std::vector<std::pair<uint64_t, Key>>& old, size_t incoming) {
     std::sort(old.begin(), old.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [used, k] : old) {
         if (bytes_ + underWayBytes_ + incoming <= budget_) break;
@@ -302,6 +337,18 @@ void ArtCache::makeRoom(size_t incoming) {
         cairo_surface_destroy(it->second.raster.surface);
         entries_.erase(it);
     }
+}
+
+bool ArtCache::makeRoomSparingRound(size_t incoming) {
+    if (bytes_ + underWayBytes_ + incoming <= budget_) return true;
+    std::vector<std::pair<uint64_t, Key>> old;
+    size_t freeable = 0;
+    for (auto& [k, e] : entries_)
+        if (evictable(e) && e.prefetchRound != prefetchRound_) old.emplace_back(e.lastUsed, k), freeable += e.bytes;
+    // Nothing goes for art that would not fit even then.
+    if (bytes_ - freeable + underWayBytes_ + incoming > budget_) return false;
+    dropOldest(old, incoming);
+    return true;
 }
 
 void ArtCache::endFrame() {

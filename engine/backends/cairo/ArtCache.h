@@ -18,6 +18,12 @@
 // never rasterising it a second time). Room for it is made before it is rasterised, so the
 // cache does not outgrow its budget while a room is on its way in. Large rasters have pages of
 // their own, given back to the system as soon as they are dropped.
+//
+// Art can also be fetched ahead of need (prefetch): what the player may see next (the rooms
+// behind the current room's exits) is rasterised on the same worker while the screen rests,
+// but only into room the cache can spare within its budget: it never pushes out art that is
+// shown or prepared to be shown, nor art fetched ahead in the same round. Art fetched ahead
+// waits for no showing: it is the first to go when the next screen needs the room.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -63,6 +69,13 @@ public:
     // under way; a cached raster counts as used now. Answers the bytes it will take (0 when
     // nothing was started).
     size_t prepare(const std::shared_ptr<const ArtSource>& art, double scaleX, double scaleY);
+    // Starts rasterising the art on the worker thread as something that may be shown later,
+    // if it fits the budget beside everything kept for this round (see beginPrefetch). Answers
+    // the bytes it will take (0 when nothing was started). With `start` false it only claims
+    // for this round a raster already held, so that nothing fetched later pushes it out.
+    size_t prefetch(const std::shared_ptr<const ArtSource>& art, double scaleX, double scaleY, bool start = true);
+    // Starts a round of fetching ahead: art fetched in earlier rounds may make room for this one.
+    void beginPrefetch() { ++prefetchRound_; }
     // Waits until every prepared raster is finished and taken in (for tests and tools).
     void finishPrepared();
     // Starts the preparation of another screen: what the previous one prepared and never
@@ -104,6 +117,7 @@ private:
         uint64_t lastDrawn = 0;  // 0 when never drawn
         bool madeWhileDrawing = false;
         bool awaitingShow = false;  // prepared for the screen on its way, not drawn since
+        uint64_t prefetchRound = 0;  // the round of fetching ahead that last wanted it
     };
     struct Job {
         Key key;
@@ -117,6 +131,14 @@ private:
     // Drops the least recently used entries that may go until the cache, with what is under
     // way and `incoming` more bytes, fits its budget.
     void makeRoom(size_t incoming);
+    // The same, sparing what the current round of fetching ahead wants; false when the room
+    // could not be made.
+    bool makeRoomSparingRound(size_t incoming);
+    // Drops the oldest of the candidates (last used, key) until `incoming` more bytes fit.
+    void dropOldest(std::vector<std::pair<uint64_t, Key>>& old, size_t incoming);
+    // Checks the art and the scale; the key, with the scale clamped, when it can be rasterised.
+    bool keyFor(const std::shared_ptr<const ArtSource>& art, double sx, double sy, Key& key) const;
+    size_t enqueue(Key key, const std::shared_ptr<const ArtSource>& art, size_t bytes);
     // Neither on the screen (drawn by the last drawing or the one under way) nor waiting to be.
     bool evictable(const Entry& e) const { return !e.awaitingShow && e.lastDrawn + 1 < frame_; }
     void adoptFinished();
@@ -132,6 +154,8 @@ private:
     std::deque<Job> queued_;
     std::vector<Job> finished_;
     std::unordered_set<Key, KeyHash> underWay_;  // queued, being made or finished but not taken in
+    std::unordered_set<Key, KeyHash> forShow_;   // under way and prepared for a screen on its way
+    uint64_t prefetchRound_ = 1;
     bool stopping_ = false;
     uint64_t drawnRasterisations_ = 0;
     std::unordered_set<std::string> broken_;  // art keys that failed, traced once

@@ -439,15 +439,29 @@ void CairoRenderer::drawText(cairo_t* cr, const TextField& tf, const Matrix& m, 
     cairo_restore(cr);
 }
 
-void CairoRenderer::prepare(const DisplayObject& tree) {
+Matrix CairoRenderer::preparationDevice() const {
     // The mapping of the last drawing, or the stage stretched to the output before any.
-    Matrix device = renders_ > 0 ? deviceFromStage_ : Matrix{width_ / 600.0, 0, 0, height_ / 400.0, 0, 0};
-    size_t bytes = 0;
-    art_.beginPreparation();
-    prepareNode(tree, device, bytes);
+    return renders_ > 0 ? deviceFromStage_ : Matrix{width_ / 600.0, 0, 0, height_ / 400.0, 0, 0};
 }
 
-void CairoRenderer::prepareNode(const DisplayObject& o, const Matrix& parentToDevice, size_t& bytes) {
+void CairoRenderer::prepare(const DisplayObject& tree) {
+    size_t bytes = 0;
+    art_.beginPreparation();
+    prepareNode(tree, preparationDevice(), bytes);
+}
+
+void CairoRenderer::prefetch(const std::vector<const DisplayObject*>& likelyNext) {
+    art_.beginPrefetch();
+    // What is already held for any of them is claimed first, so that fetching one tree's art
+    // does not push out another's.
+    for (Readying how : {Readying::Claim, Readying::Fetch})
+        for (auto* tree : likelyNext) {
+            size_t bytes = 0;
+            if (tree) prepareNode(*tree, preparationDevice(), bytes, how);
+        }
+}
+
+void CairoRenderer::prepareNode(const DisplayObject& o, const Matrix& parentToDevice, size_t& bytes, Readying how) {
     if (o.isMask() || bytes > art_.budgetBytes() / 3 * 2) return;
     Matrix m = parentToDevice * o.localMatrix();
     if (!m.invertible()) return;
@@ -459,17 +473,18 @@ void CairoRenderer::prepareNode(const DisplayObject& o, const Matrix& parentToDe
                 if (renders_ == 0) dsx = width_ / 600.0, dsy = height_ / 400.0;
                 double rx, ry;
                 rasterScales(*art->source(), m, dsx, dsy, rx, ry);
-                bytes += art_.prepare(art->source(), rx, ry);
+                bytes += how == Readying::Show ? art_.prepare(art->source(), rx, ry)
+                                               : art_.prefetch(art->source(), rx, ry, how == Readying::Fetch);
             }
             break;
         case DisplayKind::Button:
             if (auto b = dynamic_cast<const SimpleButton*>(&o))
                 for (auto* s : {b->upState().get(), b->overState().get(), b->downState().get()})
-                    if (s) prepareNode(*s, m, bytes);
+                    if (s) prepareNode(*s, m, bytes, how);
             break;
         default:
             if (auto c = o.asContainer())
-                for (auto& ch : c->children()) prepareNode(*ch, m, bytes);
+                for (auto& ch : c->children()) prepareNode(*ch, m, bytes, how);
             break;
     }
 }

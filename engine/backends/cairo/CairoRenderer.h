@@ -44,6 +44,9 @@ public:
     // stage), within two thirds of the raster cache's budget (two pictures' worth: a room
     // with all its props). Hidden parts count: they are what an intro fades in.
     void prepare(const DisplayObject& tree) override;
+    // The same for trees that may be shown later, the likeliest first, into the room the art
+    // cache can spare (see ArtCache::prefetch); nothing shown or on its way is pushed out.
+    void prefetch(const std::vector<const DisplayObject*>& likelyNext) override;
     // Scaled art whose place or scale changed since the drawing before is drawn with a fast
     // filter; art that holds still with the good one. After a drawing that used the fast one
     // the renderer asks to draw again, so that the picture at rest is the good one.
@@ -71,7 +74,12 @@ private:
         double bitmapScaleX = 0, bitmapScaleY = 0;
         uint64_t lastUsed = 0;
     };
-    void prepareNode(const DisplayObject& o, const Matrix& parentToDevice, size_t& bytes);
+    // How prepareNode treats the art of a tree: prepared for showing, what is held claimed for
+    // this round of fetching ahead, or fetched ahead.
+    enum class Readying { Show, Claim, Fetch };
+    void prepareNode(const DisplayObject& o, const Matrix& parentToDevice, size_t& bytes,
+                     Readying how = Readying::Show);
+    Matrix preparationDevice() const;
     void drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& parentToDevice, double alpha);
     void drawGraphics(cairo_t* cr, const Graphics& g, const Matrix& m, double alpha);
     void drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, double alpha);

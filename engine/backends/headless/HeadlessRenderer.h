@@ -20,6 +20,7 @@ public:
     // something visible once the renderer is set on it.
     void render(Stage& stage) override;
     void prepare(const DisplayObject& tree) override { cairo_.prepare(tree); }
+    void prefetch(const std::vector<const DisplayObject*>& likelyNext) override { cairo_.prefetch(likelyNext); }
     bool drawAgain() const override { return cairo_.drawAgain(); }
     // Writes the last drawing as PNG.
     bool writePng(const std::string& path) const;

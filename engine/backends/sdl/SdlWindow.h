@@ -106,6 +106,7 @@ public:
     void render(Stage& stage) override;
     // Gets a tree's art ready before it is shown.
     void prepare(const DisplayObject& tree) override { cairo_.prepare(tree); }
+    void prefetch(const std::vector<const DisplayObject*>& likelyNext) override { cairo_.prefetch(likelyNext); }
     bool drawAgain() const override { return cairo_.drawAgain(); }
     // Whether a picture with something other than the background colour has been presented.
     bool shownSomething() const { return shownSomething_; }
