@@ -238,7 +238,7 @@ bool Player::openBar() {
 bool Player::askHint(const std::string& step) {
     auto& text = game::TextContentManager::getInstance();
     if (!openBar()) return false;
-    for (const std::string key : {"hint_" + step, "hint_" + step + "_more"}) {
+    for (const std::string& key : {"hint_" + step, "hint_" + step + "_more"}) {
         auto* help = game::ItemManager::getInstance().help();
         if (!help || !tapObject(help->link(), "the bar's help") || !settle()) return false;
         if (text.shownText() != text.getDiaSubtitle(key))
