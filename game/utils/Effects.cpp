@@ -43,9 +43,10 @@ private:
 };
 
 // Registered under the master volume the first time a sound plays after the sound manager
-// was (re)made, so that it follows the master from then on.
+// was (re)made, so that it follows the master from then on. One per thread, as the sound manager
+// is (the explorer plays games on several threads at once).
 std::shared_ptr<EffectChannels> channels() {
-    static auto bus = std::make_shared<EffectChannels>();
+    thread_local auto bus = std::make_shared<EffectChannels>();
     auto& sm = SoundManager::getInstance();
     auto item = sm.getSoundById(kEffectsSoundId);
     if (!item || item->getRef() != bus) {
