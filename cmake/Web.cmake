@@ -27,8 +27,9 @@ target_link_options(doctors-house PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
 
-# The content pack: the clips, art, text and sounds, without the authors' notes and sources. The
-# fonts are files of the site, which the page gives the browser before the game starts.
+# The content pack: the clips, art and text, without the authors' notes and sources. The fonts
+# are files of the site, which the page gives the browser before the game starts, and so are the
+# sounds (site/content/sound), which the game fetches when it first plays them.
 file(GLOB_RECURSE dh_content_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
 add_custom_command(
   OUTPUT ${dh_site}/content.data ${dh_site}/content.js
@@ -36,7 +37,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
           python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${dh_site}/content.data
           --preload ${PROJECT_SOURCE_DIR}/content@/content
-          "--exclude" "*.md" "--exclude" "*/sound/src" "--exclude" "*.py" "--exclude" "*/fonts"
+          "--exclude" "*.md" "--exclude" "*/sound/src" "--exclude" "*.py" "--exclude" "*/fonts" "--exclude" "*/sound"
           --js-output=${dh_site}/content.js --no-node
   DEPENDS ${dh_content_files}
   COMMENT "Packing the content for the page")
@@ -46,6 +47,13 @@ foreach(f ${dh_site_files})
   get_filename_component(n ${f} NAME)
   add_custom_command(OUTPUT ${dh_site}/${n} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${dh_site}/${n} DEPENDS ${f})
   list(APPEND dh_site_copies ${dh_site}/${n})
+endforeach()
+file(GLOB dh_sounds CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/sound/*.ogg)
+foreach(f ${dh_sounds})
+  get_filename_component(n ${f} NAME)
+  add_custom_command(OUTPUT ${dh_site}/content/sound/${n} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${dh_site}/content/sound/${n}
+                     DEPENDS ${f})
+  list(APPEND dh_site_copies ${dh_site}/content/sound/${n})
 endforeach()
 foreach(f HouseSans.ttf HouseHei.ttf LICENSE-Apache-2.0.txt)
   add_custom_command(OUTPUT ${dh_site}/fonts/${f}

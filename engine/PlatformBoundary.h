@@ -15,12 +15,19 @@
 // A use of one of these is a compile error naming the service to use instead (GCC; clang takes
 // the attribute on a redeclaration without acting on it, and checks the includes alone).
 #define DH_FORBIDDEN(why) __attribute__((unavailable(why)))
+// glibc declares these as not throwing; other C libraries (the browser build's musl) do not.
+#ifdef __GLIBC__
+#define DH_NOTHROW noexcept
+#else
+#define DH_NOTHROW
+#endif
 extern "C" {
 FILE* fopen(const char* __restrict, const char* __restrict) DH_FORBIDDEN("files are read through eng::services().files");
-char* getenv(const char*) noexcept DH_FORBIDDEN("the environment is the backends' to read");
-time_t time(time_t*) noexcept DH_FORBIDDEN("the time comes from the runtime's clock");
-void exit(int) noexcept DH_FORBIDDEN("only the program's main ends the process");
+char* getenv(const char*) DH_NOTHROW DH_FORBIDDEN("the environment is the backends' to read");
+time_t time(time_t*) DH_NOTHROW DH_FORBIDDEN("the time comes from the runtime's clock");
+void exit(int) DH_NOTHROW DH_FORBIDDEN("only the program's main ends the process");
 }
+#undef DH_NOTHROW
 #undef DH_FORBIDDEN
 
 // Including a platform library's header names one of these, which stops the compile there.

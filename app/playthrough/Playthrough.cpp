@@ -21,6 +21,7 @@
 #include "game/movies/Movie.h"
 #include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
+#include "game/navigation/BarHelp.h"
 #include "game/managers/SceneManager.h"
 #include "game/navigation/Book.h"
 #include "game/navigation/ItemMenu.h"
@@ -71,6 +72,7 @@ std::vector<Step> parseRoute(const std::string& text, std::string* error) {
         {"language", {0, 0}}, {"tap", {1, 1}},    {"in", {1, 1}},      {"use", {1, 1}},     {"open", {1, 1}},
         {"combine", {2, 2}},  {"note", {1, 1}},   {"diary", {1, 1}},   {"light", {0, 0}},   {"keypad", {1, 1}},
         {"keyholes", {0, 0}}, {"bar", {1, 1}},    {"confirm", {0, 0}}, {"mark", {1, 1}},    {"subtitle", {0, 0}},
+        {"hint", {1, 1}},
     };
     std::vector<Step> steps;
     std::istringstream in(text);
@@ -230,6 +232,20 @@ bool Player::openBar() {
     if (!settle()) return false;
     if (items.barState() != game::ItemManager::BarState::Open) return fail("the item bar does not open");
     return true;
+}
+
+// Asks the open bar's help twice and reads what it says: the step's nudge, then its answer.
+bool Player::askHint(const std::string& step) {
+    auto& text = game::TextContentManager::getInstance();
+    if (!openBar()) return false;
+    for (const std::string& key : {"hint_" + step, "hint_" + step + "_more"}) {
+        auto* help = game::ItemManager::getInstance().help();
+        if (!help || !tapObject(help->link(), "the bar's help") || !settle()) return false;
+        if (text.shownText() != text.getDiaSubtitle(key))
+            return fail("the hint says \"" + text.shownText() + "\", not \"" + text.getDiaSubtitle(key) + "\"");
+        if (log_) *log_ << "  the hint: \"" << text.shownText() << "\"" << std::endl;
+    }
+    return closeBar();
 }
 
 bool Player::closeBar() {
@@ -469,6 +485,7 @@ bool Player::run(const Step& s) {
     if (s.verb == "keyholes") return placeKeys();
     if (s.verb == "bar") return a[0] == "open" ? openBar() : closeBar();
     if (s.verb == "confirm") return confirm();
+    if (s.verb == "hint") return askHint(a[0]);
     if (s.verb == "subtitle") {
         if (log_) *log_ << "  says \"" << game::TextContentManager::getInstance().shownText() << "\"" << std::endl;
         return true;

@@ -100,6 +100,7 @@ public:
     bool tapObject(eng::DisplayObject* o, const std::string& what);
     bool openBar();
     bool closeBar();
+    bool askHint(const std::string& step);
     bool zoom(const std::string& item);
     bool tapIcon(const std::string& item);
     // Brings an icon of the open strip into view.

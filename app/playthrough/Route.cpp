@@ -2,7 +2,8 @@
 // by its path of names; "use", "open", "combine" and "bar" work the item bar; "note", "diary"
 // and "light" read what the player must know off the screen; "keypad" and "keyholes" put it to
 // use; "in ROOM" checks where the player stands; "mark NAME" is a point where a test may quit
-// and continue the saved game.
+// and continue the saved game; "hint STEP" asks the item bar's help twice and checks that it
+// names that step of the story, its nudge and then its answer, which the next lines follow.
 #include "app/playthrough/Playthrough.h"
 
 namespace play {
@@ -14,7 +15,9 @@ tap newbtn                    # the title: New Game
 tap skipBtn                   # the letter, skipped
 in House01
 # --- the hook, the plane, the note and the keypad
+hint hook                     # the help: something by the car
 tap bg/hook                   # a hook beside the car
+hint plane                    # the help: the plane in the tree, the hook
 tap bg/btn02                  # round the house
 in House11
 tap bg/btn02                  # to the tree
@@ -257,6 +260,7 @@ tap bg/clickBtn               # the light on again
 tap bg/mirrorbtn
 in House32_1
 mark keyholes
+hint keyholes                 # the help: the stone man's light tells the order
 keyholes                      # each key into the hole of its colour
 in House32
 tap bg/folder                 # the mirror opens on the folder

@@ -18,7 +18,7 @@ int main() {
     eng::Services s;
     auto files = std::make_shared<eng::FolderFiles>("/content");
     s.files = files;
-    auto audio = std::make_shared<eng::WebAudioService>(files->root());
+    auto audio = std::make_shared<eng::WebAudioService>("content");
     s.audio = audio;
     bool owner = dh_page_owns_saves() != 0;
     if (!owner) eng::trace("store", "another tab plays this game: this one will not be saved");

@@ -41,6 +41,7 @@ struct Rect {
 // | b d ty |
 struct Matrix {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    bool operator==(const Matrix&) const = default;
 
     static Matrix fromTransform(double x, double y, double scaleX, double scaleY, double rotationDeg) {
         double r = rotationDeg * M_PI / 180.0;

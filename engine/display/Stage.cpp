@@ -222,7 +222,8 @@ bool Stage::drawIfChanged() {
     rt.setPhase(FramePhase::Draw);
     renderer_->render(*this);
     ++draws_;
-    drawPending_ = dirty_ = false;
+    dirty_ = false;
+    drawPending_ = renderer_->drawAgain();  // the still picture follows in the next frame
     rt.setPhase(FramePhase::Idle);
     return true;
 }

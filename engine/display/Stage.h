@@ -41,6 +41,9 @@ public:
     // A tree that will be shown soon (the next scene): the renderer may get its art ready now,
     // so that showing it costs no more than any other frame. It may not be on the stage yet.
     virtual void prepare(const DisplayObject& /*tree*/) {}
+    // Whether the last drawing stood in something cheaper for what moved (scaled art drawn
+    // with a fast filter) and wants one more drawing once it holds still.
+    virtual bool drawAgain() const { return false; }
 };
 
 enum class PointerAction { Down, Move, Up };

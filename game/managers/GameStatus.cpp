@@ -69,6 +69,7 @@ void GameStatus::initPswd() {
 
 const StatusValue& GameStatus::field(std::string_view name) const {
     static const StatusValue unset;
+    if (onRead) onRead(name);
     auto it = index_.find(name);
     return it == index_.end() ? unset : fields_[it->second].second;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The progress record of one game: an open set of named progress fields, all saved, and the
 // fixed members that are never saved.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ public:
     void setField(std::string_view name, StatusValue value);
     bool hasField(std::string_view name) const;
     const std::vector<std::pair<std::string, StatusValue>>& fields() const { return fields_; }
+    // Told the name of every field read while it is set (a tool listing what a room reads).
+    std::function<void(std::string_view)> onRead;
 
     // Fixed members, never saved.
     bool isGameStated = false;

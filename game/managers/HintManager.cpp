@@ -8,7 +8,6 @@
 #include "engine/services/Trace.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/Inventory.h"
-#include "game/managers/ItemManager.h"
 #include "game/managers/SaveAndLoadManager.h"
 #include "game/managers/TextContentManager.h"
 

@@ -181,11 +181,20 @@ void ItemUseManager::useKey(const std::string& key) {
 void ItemUseManager::burnItem(const std::string&) { say("item_cannt_burn"); }
 
 std::vector<ItemUseManager::RuleWay> ItemUseManager::ruleWays() {
+    auto names = [](const std::vector<Field>& fields) {
+        std::vector<std::string_view> n;
+        for (Field f : fields) n.push_back(f.name);
+        return n;
+    };
     std::vector<RuleWay> out;
-    for (auto& r : rules())
-        if (r.to.scene) out.push_back({r.room, r.to.scene, r.to.out, r.to.in});
+    for (auto& r : rules()) {
+        std::string gives = r.gives ? r.gives : r.givesBackPlate ? r.givesBackPlate : "";
+        out.push_back({r.room, r.to.scene, r.to.out, r.to.in, r.key, names(r.needs), names(r.needsNot), names(r.sets),
+                       r.removesKey, gives});
+    }
     const Switch key = keyholeSwitch();
-    out.push_back({key.scene, key.scene, key.out, key.in});
+    out.push_back({key.scene, key.scene, key.out, key.in, "key0 … key6",
+                   names({Flags::isStoneManIn, Flags::isMirrorLightOn}), {}, {}, false, ""});
     return out;
 }
 

@@ -19,11 +19,16 @@ public:
     void useItem(const std::string& key);
     void burnItem(const std::string& key);
 
-    // Where the rules lead: the room a rule is used in (none: any room, or the keyhole's own),
-    // the scene it goes to, the outro of the room and the intro of the scene.
+    // The rules as facts: the item, the room it is used in (none: any room), the fields it
+    // needs set and unset and the ones it sets, whether the item is used up, what it gives, and
+    // where it leads (the scene, the outro of the room and the intro of the scene).
     struct RuleWay {
         SceneId room, to;
         std::string out, in;
+        std::string key;
+        std::vector<std::string_view> needs, needsNot, sets;
+        bool usesUp = false;
+        std::string gives;
     };
     static std::vector<RuleWay> ruleWays();
 

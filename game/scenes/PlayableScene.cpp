@@ -76,7 +76,10 @@ eng::DisplayObject* PlayableScene::door(const std::string& name, DoorRule rule, 
     });
 }
 
+PlayableScene::Declared* PlayableScene::declared = nullptr;
+
 eng::DisplayObject* PlayableScene::pickUp(const std::string& name, Field flag, std::string itemKey, bool shown) {
+    if (declared) declared->pickUps.push_back({name, itemKey, flag.name});
     return initItem(
         name,
         [this, name, flag, itemKey = std::move(itemKey)] {
@@ -88,6 +91,7 @@ eng::DisplayObject* PlayableScene::pickUp(const std::string& name, Field flag, s
 }
 
 eng::DisplayObject* PlayableScene::remark(const std::string& name, std::string textKey, bool shown) {
+    if (declared) declared->remarks.push_back({name, textKey});
     return initItem(
         name, [textKey = std::move(textKey)] { TextContentManager::getInstance().updateDiaSubtitle(textKey); },
         shown);

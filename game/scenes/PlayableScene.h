@@ -63,6 +63,19 @@ public:
     // target has no registered scene.
     bool leave(const Way& way);
 
+    // What a room declares with the helpers while it is built, for a tool that shows a room's
+    // facts: the pick-ups (hotspot, item, flag) and the remarks (hotspot, text key).
+    struct Declared {
+        struct PickUp {
+            std::string hotspot, item;
+            std::string_view flag;
+        };
+        std::vector<PickUp> pickUps;
+        std::vector<std::pair<std::string, std::string>> remarks;
+    };
+    // Set while a tool builds a room; null in the game.
+    static Declared* declared;
+
     // The inventory, as rooms use it.
     static bool newItem(const std::string& key);
     static bool hasItem(const std::string& key);

@@ -43,10 +43,10 @@ private:
 };
 
 // Registered under the master volume the first time a sound plays after the sound manager
-// was (re)made, so that it follows the master from then on. One per thread, as the sound manager
-// is (the explorer plays games on several threads at once).
+// was (re)made, so that it follows the master from then on. One per thread, like the sound
+// manager it belongs to.
 std::shared_ptr<EffectChannels> channels() {
-    thread_local auto bus = std::make_shared<EffectChannels>();
+    static thread_local auto bus = std::make_shared<EffectChannels>();
     auto& sm = SoundManager::getInstance();
     auto item = sm.getSoundById(kEffectsSoundId);
     if (!item || item->getRef() != bus) {

@@ -72,7 +72,7 @@ TEST(House, TheRoomGraphWalkedByItsExitsReachesEveryRoom) {
         }
     }
     EXPECT_EQ(exitsTaken, int(rows.size()));
-    EXPECT_EQ(reachedBy.size(), 46u);
+    EXPECT_EQ(reachedBy.size(), std::size(game::Rooms::all));  // every registered room
 }
 
 // The locked-door rule over every locked door: "door_lock" without the key; with it, one tap

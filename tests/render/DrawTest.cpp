@@ -395,3 +395,71 @@ TEST_F(RenderTest, TheRasterCacheKeepsTheScreenAndTheOneComingAndDropsWhatWasSho
     EXPECT_FALSE(cache.holds(bKey)) << "once off the screen, over the budget";
     EXPECT_TRUE(cache.holds(dKey));
 }
+
+// Scaled art that moves is drawn with a fast filter, and the picture once it holds still with
+// the good one: the stage draws once more after the movement, then rests.
+TEST_F(RenderTest, MovingScaledArtIsDrawnFastAndItsPictureAtRestWell) {
+    auto stripes = std::make_shared<ArtSource>();
+    stripes->key = "test/stripes.svg";
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)";
+    for (int x = 0; x < 200; x += 2) svg += "<rect x=\"" + std::to_string(x) + "\" width=\"1\" height=\"200\" fill=\"#fff\"/>";
+    stripes->svg = svg + "</svg>";
+    stripes->width = stripes->height = 200;
+    auto art = std::make_shared<ArtObject>(stripes);
+    art->setPosition(100, 50);
+    art->setScale(0.43);
+    stage->addChild(art);
+    auto picture = [&] {
+        cairo_surface_t* s = renderer.cairo().surface();
+        const unsigned char* d = cairo_image_surface_get_data(s);
+        return std::vector<unsigned char>(d, d + size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s));
+    };
+    using Kind = Stage::FrameNeed::Kind;
+    frame();
+    EXPECT_FALSE(renderer.drawAgain()) << "art that just came is not moving";
+    EXPECT_EQ(stage->frameNeed().kind, Kind::Rest);
+
+    art->setScale(0.41);
+    art->setX(101.3);
+    frame();
+    EXPECT_TRUE(renderer.drawAgain());
+    EXPECT_EQ(stage->frameNeed().kind, Kind::EveryFrame) << "the still picture is drawn next";
+    const auto moving = picture();
+    const uint64_t draws = stage->drawsDone();
+    frame();
+    EXPECT_EQ(stage->drawsDone(), draws + 1);
+    EXPECT_FALSE(renderer.drawAgain());
+    EXPECT_EQ(stage->frameNeed().kind, Kind::Rest);
+    const auto still = picture();
+    EXPECT_NE(moving, still) << "the moving picture used the same filter";
+
+    // The still picture is the one a renderer that never saw the movement draws.
+    HeadlessRenderer fresh{1200, 800};
+    fresh.render(*stage);
+    cairo_surface_t* s = fresh.cairo().surface();
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    EXPECT_EQ(still, std::vector<unsigned char>(d, d + size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s)));
+}
+
+// Art zoomed far in is drawn from a raster of at most four stages' pixels, not one at the
+// zoom's scale (a full-stage picture at four times would take 16 stages' worth).
+TEST_F(RenderTest, AZoomedInPictureKeepsItsRasterWithinFourStages) {
+    auto wall = std::make_shared<ArtSource>();
+    wall->key = "test/zoomed-wall.svg";
+    wall->svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="400">
+                   <rect width="600" height="400" fill="#3060a0"/><circle cx="300" cy="200" r="20" fill="#fff"/></svg>)";
+    wall->width = 600, wall->height = 400;
+    auto art = std::make_shared<ArtObject>(wall);
+    stage->addChild(art);
+    const double stagePixels = 1200.0 * 800 * 4;  // bytes of one stage's picture
+    for (double zoom : {1.0, 2.0, 4.0}) {
+        art->setScale(zoom);
+        art->setPosition(300 - 300 * zoom, 200 - 200 * zoom);  // about the centre
+        frame();
+        frame();  // the still picture
+        EXPECT_RGB_NEAR(at(300, 200), 255, 255, 255, 8);
+    }
+    // The rasters at one, two and (capped) four times: 1 + 4 + 4 stages, where an uncapped
+    // zoom would hold 1 + 4 + 16.
+    EXPECT_LE(double(renderer.cairo().artCache().bytes()), 9 * stagePixels + 65536) << "no raster of sixteen stages";
+}

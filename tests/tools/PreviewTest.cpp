@@ -235,6 +235,7 @@ TEST(PreviewCommand, RefusesUnknownClipsLabelsAndFramesWithOneLine) {
         {"AssetHouse12 --label NOPE", "AssetHouse12 has no label NOPE (its labels: INTRO1 OUTRO1 INTRO2 OUTRO2)"},
         {"AssetHouse12 --frame 42", "AssetHouse12 has frames 1 to 41, not 42"},
         {"--sheet 'Nothing*'", "no clip matches Nothing*"},
+        {"--facts Kitchen", "no room is called Kitchen"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -325,3 +326,20 @@ TEST(PreviewViewer, PlaysStepsJumpsToLabelsAndReloadsFromDisk) {
 }
 
 }  // namespace
+
+// A room's facts in one view, from the tables, the room's own helpers and its clip.
+TEST(PreviewCommand, ShowsARoomsFactsInOneView) {
+    TempDir dir;
+    RunResult r = runPreview("--facts House01", dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"  lockbtn -> House01_0 (out 1, in 1): moves while a condition holds\n",
+                             "  from the cutscene HouseUnlockMovie by intro 1\n", "  hook gives hook, sets isHook\n",
+                             "fields read when it is built: isHook isHouseDoorUnlock\n", "  bg/door1Btn (hotspot)\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    r = runPreview("--facts House13", dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"  meat_plate_wine, needs isDogOut, needs unset isDogDown, used up, gives plate, leads to "
+                             "DogDrunkMovie (out 3, in -)\n",
+                             "  dog_sleep: It won't wake up for a while\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+}

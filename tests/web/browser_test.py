@@ -282,7 +282,7 @@ EN_MOMENTS = [
 
 # A browser page cannot end the program: its title has no "Exit Game" (the Back gesture's
 # question leaves the game instead).
-TITLE_EXIT = [(5, 250, 180, 75)]
+TITLE_EXIT = [(5, 298, 180, 65)]
 
 
 def desktop_taps(taps):

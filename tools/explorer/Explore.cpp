@@ -8,6 +8,7 @@
 #include "engine/content/ClipLibrary.h"
 #include "engine/display/Tappable.h"
 #include "engine/services/Services.h"
+#include "game/ConfirmPanel.h"
 #include "game/Scene.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/Inventory.h"
@@ -33,6 +34,17 @@ std::string pathOf(const eng::DisplayObject* o) {
     std::string s;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.empty() ? "" : "/") + *it;
     return s;
+}
+
+// The question of the confirmation panel on screen, "" for none: which mix, drop or burn waits
+// for "Confirm" is part of the state.
+std::string question(const eng::DisplayObject* o) {
+    if (!o || !o->visible()) return "";
+    if (auto p = dynamic_cast<const game::ConfirmPanel*>(o)) return p->text();
+    if (auto c = o->asContainer())
+        for (auto& child : c->children())
+            if (auto q = question(child.get()); !q.empty()) return q;
+    return "";
 }
 
 int countNamed(const eng::DisplayObject* o, const std::string& name) {
@@ -89,26 +101,17 @@ std::vector<Target> targets(eng::Stage& stage, const std::string* only) {
 namespace {
 
 // Scrolls the open bar's strip until the item comes into view, as the playthrough does: the
-// pointer rests near the side where the item is (the strip follows the mouse).
+// pointer rests near the side where the item is, below the icons (the strip follows the mouse,
+// and holds still while the pointer rests on an icon).
 bool scrollIntoView(eng::HeadlessDriver& d, const std::string& key, eng::Point& at) {
     for (int tries = 0; tries < 12; ++tries) {
         auto nav = game::ItemManager::getInstance().navigation();
         auto* n = nav ? nav->navigatorFor(key) : nullptr;
-        if (!n) return false;
+        if (!n || !nav->container) return false;
         if (d.reachablePoint(n, at)) return true;
         eng::Point c = n->localToGlobal(eng::Point{0, 0});
-        bool left = c.x < 300;
-
-        if (game::GameStatus::getInstance().isTouch()) {
-            // On a touch screen the strip is dragged.
-            double to = left ? 500.0 : 100.0;
-            d.move(300, 200);
-            d.press(300, 200);
-            for (int i = 1; i <= 8; ++i) d.move(300 + (to - 300) * i / 8, 200);
-            d.release(to, 200);
-        } else {
-            d.move(left ? 60.0 : 540.0, 200);
-        }
+        // Below the icons the strip runs towards the pointer's side; on an icon it holds still.
+        d.move(c.x < 300 ? 60.0 : 540.0, 340);
         d.advanceFrames(24);
     }
     return false;
@@ -196,22 +199,6 @@ std::string Session::scene() const { return game::SceneManager::getInstance().cu
 
 std::string Session::saveString() { return game::SaveAndLoadManager::compressGameData(); }
 
-std::string Session::normalised(const std::string& save) {
-    static const std::set<std::string> dropped = {"gameTime", "gameStartTime", "saveTime", "pswdOnPaper"};
-    std::string out;
-    size_t at = 0;
-    while (at < save.size()) {
-        size_t next = save.find('&', at + 1);
-        if (next == std::string::npos) next = save.size();
-        std::string piece = save.substr(at, next - at);
-        size_t eq = piece.find('=');
-        std::string name = piece.substr(piece[0] == '&' ? 1 : 0, eq == std::string::npos ? std::string::npos
-                                                                                       : eq - (piece[0] == '&'));
-        if (!dropped.count(name)) out += piece;
-        at = next;
-    }
-    return out;
-}
 
 bool Session::barClosed() const {
     return game::ItemManager::getInstance().barState() == game::ItemManager::BarState::Closed;
@@ -222,25 +209,6 @@ bool Session::inRoom() const {
     return shown && shown->keepsItemBar();
 }
 
-std::string Session::stateKey() {
-    std::string key = normalised(saveString());
-    if (!inRoom()) key += "|screen:" + scene();
-    if (auto* pad = keypad()) key += "|keypad:" + keypadEntry(*pad);
-    auto& items = game::ItemManager::getInstance();
-    if (!barClosed() || !inRoom()) {
-        if (auto nav = items.navigation()) {
-            // What the strip is for now (browsing, choosing the second item of a mix, ...).
-            key += "|view:" + nav->itemViewType;
-            if (nav->menu) key += "|menu:" + nav->menu->id;
-        }
-        std::vector<std::string> names;
-        for (auto& t : targets(driver_->stage())) names.push_back(t.name);
-        std::sort(names.begin(), names.end());
-        key += "|ui:";
-        for (auto& n : names) key += n + ",";
-    }
-    return key;
-}
 
 std::vector<std::string> Session::actions(bool inBar) {
     std::vector<std::string> out;
@@ -471,7 +439,6 @@ std::string Session::canonicalKey() {
     std::sort(fields.begin(), fields.end());
     std::string key;
     for (auto& f : fields) key += f + "&";
-    auto& items = game::ItemManager::getInstance();
     auto& held = game::Inventory::getInstance();
     key += "|items:";
     for (auto& k : sorted(held.itemList)) key += k + ",";
@@ -481,7 +448,12 @@ std::string Session::canonicalKey() {
     if (!inRoom()) key += "|screen";
     if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;
     if (!barClosed() || !inRoom()) {
-        if (auto nav = items.navigation(); nav && nav->menu) key += "|menu:" + nav->menu->id;
+        if (auto nav = game::ItemManager::getInstance().navigation()) {
+            // What the strip is for now (browsing, choosing the second item of a mix, ...).
+            key += "|view:" + nav->itemViewType;
+            if (nav->menu) key += "|menu:" + nav->menu->id;
+        }
+        if (auto q = question(main_.get()); !q.empty()) key += "|asks:" + q;
         std::vector<std::string> names;
         for (auto& t : targets(driver_->stage())) names.push_back(t.name);
         std::sort(names.begin(), names.end());

@@ -1,6 +1,6 @@
 #pragma once
 // The game played headless by a program: a fresh game booted to a room, the actions a player
-// can take on the screen at rest, the state identified by its normalised save string, and the
+// can take on the screen at rest, the state identified by its canonical key, and the
 // checks that hold on every screen. The explorer (a search over every reachable state), the
 // monkey (random input for a long time) and the soak (the story played over and over) are
 // built on it.
@@ -45,13 +45,8 @@ public:
 
     // The scene shown, "" for none.
     std::string scene() const;
-    // The save string of the record now, and the same without what differs between two plays
-    // of one state (the clocks, the paper password).
+    // The save string of the record now.
     static std::string saveString();
-    static std::string normalised(const std::string& save);
-    // What identifies the state at rest: the normalised save string and what a screen keeps
-    // outside the record (the digits typed on a keypad, a cutscene that waits for a tap).
-    std::string stateKey();
 
     // The explored state: the smallest description that decides what the player can do and see
     // next (see canonicalKey in Explore.cpp for what it leaves out and why).

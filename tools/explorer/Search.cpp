@@ -49,7 +49,7 @@ struct Node {
     std::string snap;  // for an anchor: what restores it
     std::vector<Edge> next;
     uint16_t room = 0;  // 1 + the index of its room, 0 off a room
-    int16_t hint = -1;
+    int16_t hint = -2;  // -2: never brought back, so never asked
     bool inRoom = false, explored = false, credits = false;
     uint64_t done = 0;
     uint64_t arrives = 0;  // for a credits state: the steps done where its last action arrives
@@ -363,7 +363,7 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         };
         for (int i = 0; i < n; ++i) {
             const Node& nd = sh.nodes[i];
-            if (!nd.inRoom || !nd.explored) continue;
+            if (!nd.inRoom || !nd.explored || nd.hint == -2) continue;
             ++r.hintsChecked;
             std::string at = "in " + sh.rooms[nd.room - 1];
             if (nd.hint < 0) {

@@ -8,6 +8,7 @@
 #include "engine/backends/desktop/FolderFiles.h"
 #include "engine/display/MovieClip.h"
 #include "engine/services/Services.h"
+#include "tools/preview/Facts.h"
 #include "tools/preview/Preview.h"
 #include "tools/preview/Window.h"
 
@@ -27,6 +28,10 @@ const char* kUsage =
     "      goes to frame 1, L jumps to the next label, H shows or hides the outlines, R reloads\n"
     "      the content folder from disk, Esc quits\n"
     "  preview --list [PATTERN]      the clips of the content folder\n"
+    "  preview --facts ROOM [--lang cn|en]\n"
+    "      a room's facts in one view: its exits and doors with their rules, its ways in, the items\n"
+    "      it gives and takes, the fields it reads and writes, its text lines and its clip's named\n"
+    "      children\n"
     "common: --content DIR (the content folder; default the game's own)\n";
 
 int usage(const std::string& why) {
@@ -50,7 +55,7 @@ bool parseInt(const std::string& s, int& out) {
 }  // namespace
 
 int run(int argc, char** argv) {
-    enum class Mode { Render, Sheet, Window, List } mode = Mode::Render;
+    enum class Mode { Render, Sheet, Window, List, Facts } mode = Mode::Render;
     std::string clip, out, lang, content, pattern;
     preview::Pose pose;
     double scale = 1;
@@ -71,6 +76,7 @@ int run(int argc, char** argv) {
         } else if (a == "--sheet") mode = Mode::Sheet;
         else if (a == "--window") mode = Mode::Window;
         else if (a == "--list") mode = Mode::List;
+        else if (a == "--facts") mode = Mode::Facts;
         else if (a == "--frame") {
             if (!value(v) || !parseInt(v, pose.frame)) return usage("--frame takes a frame number");
             if (pose.frame < 1) return fail("frames count from 1, not " + v);
@@ -134,7 +140,11 @@ int run(int argc, char** argv) {
         std::cout << "wrote " << out << " (" << n << " clips, " << s.width << " x " << s.height << ")\n";
         return 0;
     }
-    if (clip.empty()) return usage("name a clip");
+    if (clip.empty()) return usage(mode == Mode::Facts ? "name a room" : "name a clip");
+    if (mode == Mode::Facts) {
+        if (!preview::printRoomFacts(clip, std::cout, lang.empty() ? "en" : lang)) return fail("no room is called " + clip);
+        return 0;
+    }
     if (mode == Mode::Window) {
         preview::WindowOptions o;
         o.clip = clip;

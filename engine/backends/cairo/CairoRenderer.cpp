@@ -63,12 +63,22 @@ double artBucket(double s, double stageArea = 0) {
 }
 
 // The raster scales for art drawn with matrix m on an output of dsx, dsy pixels per stage unit.
+// No raster holds more than four stages' worth of pixels: art zoomed in far beyond that is
+// drawn from the largest raster within it (only a part of it is on the screen, and memory
+// stays flat through the zoom).
+constexpr double kLargestRasterStageAreas = 4;
+
 void rasterScales(const ArtSource& src, const Matrix& m, double dsx, double dsy, double& rx, double& ry) {
     double sx = scaleOfX(m) / dsx, sy = scaleOfY(m) / dsy;
     Rect box = src.box();
     double area = box.width * box.height * sx * sy;
-    rx = dsx * artBucket(sx, area);
-    ry = dsy * artBucket(sy, area);
+    double bx = artBucket(sx, area), by = artBucket(sy, area);
+    while (box.width * box.height * bx * by > kLargestRasterStageAreas * 600 * 400 && std::max(bx, by) > 1) {
+        if (bx >= by) bx /= 2;
+        else by /= 2;
+    }
+    rx = dsx * bx;
+    ry = dsy * by;
 }
 
 Rect inflate(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
@@ -175,6 +185,10 @@ void CairoRenderer::drawTree(cairo_t* cr, const DisplayObject& root, const Matri
 
 void CairoRenderer::endFrame() {
     ++renders_;
+    artPlaces_.swap(artPlacesNow_);
+    artPlacesNow_.clear();
+    drewMoving_ = drawingMoving_;
+    drawingMoving_ = false;
     art_.endFrame();
     if (renders_ % 64 != 0) return;
     // Drop the text of fields that are gone or have not been drawn for a while.
@@ -342,6 +356,15 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     clearIfPending(cr);
     setMatrix(cr, pm);
     cairo_set_source_surface(cr, raster->surface, 0, 0);
+    // While it moves, nearest-neighbour sampling: filtering costs most of a zoom's frame.
+    // (A new size of the picture is no movement: the art is drawn well at once.)
+    auto before = artPlaces_.find(&art);
+    bool moving = before != artPlaces_.end() && before->second.first == deviceFromStage_ && !(before->second.second == m);
+    artPlacesNow_[&art] = {deviceFromStage_, m};
+    if (moving) {
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
+        drawingMoving_ = true;
+    }
     if (alpha >= 1) cairo_paint(cr);
     else cairo_paint_with_alpha(cr, alpha);
 }

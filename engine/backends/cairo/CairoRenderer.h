@@ -44,6 +44,10 @@ public:
     // stage), within two thirds of the raster cache's budget (two pictures' worth: a room
     // with all its props). Hidden parts count: they are what an intro fades in.
     void prepare(const DisplayObject& tree) override;
+    // Scaled art whose place or scale changed since the drawing before is drawn with a fast
+    // filter; art that holds still with the good one. After a drawing that used the fast one
+    // the renderer asks to draw again, so that the picture at rest is the good one.
+    bool drawAgain() const override { return drewMoving_; }
 
     void setOutputSize(int width, int height);
     int outputWidth() const { return width_; }
@@ -89,6 +93,10 @@ private:
     std::unordered_map<const TextField*, TextEntry> text_;
     uint64_t renders_ = 0, textBitmaps_ = 0;
     bool errorTraced_ = false;
+    // Where each piece of scaled art was drawn by the last drawing and by this one (compared
+    // only, never followed), and whether this one drew any of it moving.
+    std::unordered_map<const void*, std::pair<Matrix, Matrix>> artPlaces_, artPlacesNow_;  // output, art
+    bool drewMoving_ = false, drawingMoving_ = false;
 };
 
 // Writes an image surface as PNG; answers false (with a trace) when it cannot.

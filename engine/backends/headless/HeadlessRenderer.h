@@ -20,6 +20,7 @@ public:
     // something visible once the renderer is set on it.
     void render(Stage& stage) override;
     void prepare(const DisplayObject& tree) override { cairo_.prepare(tree); }
+    bool drawAgain() const override { return cairo_.drawAgain(); }
     // Writes the last drawing as PNG.
     bool writePng(const std::string& path) const;
     // Draws the stage now and writes it.

@@ -106,6 +106,7 @@ public:
     void render(Stage& stage) override;
     // Gets a tree's art ready before it is shown.
     void prepare(const DisplayObject& tree) override { cairo_.prepare(tree); }
+    bool drawAgain() const override { return cairo_.drawAgain(); }
     // Whether a picture with something other than the background colour has been presented.
     bool shownSomething() const { return shownSomething_; }
     // Whether cairo draws straight into the window's surface (software).

@@ -33,13 +33,14 @@ void dh_text_draw(const char* font, const char* text, size_t len, double x, doub
                   int underline, double width, double scale);
 void dh_loop_request(int mode, double delayMs);
 double dh_now_ms();
+void dh_page_first_picture();
 int dh_page_hidden();
 void dh_page_title(const char* title);
 int dh_page_open(const char* url);
 void dh_page_leave();
 int dh_page_owns_saves();
 void dh_page_persist();
-void dh_audio_load(int id, const char* bytes, size_t len);
+void dh_audio_load(int id, const char* url);
 int dh_audio_play(int id, int loops, double volume);
 void dh_audio_volume(int channel, double volume);
 void dh_audio_stop(int channel);

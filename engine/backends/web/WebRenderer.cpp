@@ -96,7 +96,6 @@ void WebRenderer::render(Stage& stage) {
     deviceFromStage_ = {view_.w / stage.stageWidth(), 0, 0, view_.h / stage.stageHeight(), double(view_.x),
                         double(view_.y)};
     pendingArt_ = 0;
-    artArrived_ = false;
     dh_canvas_begin(background_, view_.x, view_.y, view_.w, view_.h);
     drawNode(stage, deviceFromStage_, 1);
     // Three stage pictures' worth: the room shown, the room just left, the overlay and icons.
@@ -225,6 +224,10 @@ void WebRenderer::drawArt(const ArtObject& art, const Matrix& m, double alpha) {
     Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x, box.y};  // raster pixels to device
     int drawn = dh_art_draw(artId(*src), rx, ry, pm.a, pm.b, pm.c, pm.d, pm.tx, pm.ty, alpha);
     if (drawn == 0) ++pendingArt_;
+    if (drawn == 1 && !shownArt_) {
+        shownArt_ = true;
+        dh_page_first_picture();
+    }
 }
 
 void WebRenderer::drawText(const TextField& tf, const Matrix& m, double alpha) {

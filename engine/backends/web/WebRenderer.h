@@ -36,8 +36,6 @@ public:
     void setBackground(uint32_t rgb) { background_ = rgb; }
     // The stage point under a canvas pixel, or nothing on the bars.
     std::optional<Point> toStage(const Stage& stage, double px, double py) const;
-    // Art whose document the browser has decoded since the last drawing.
-    void artArrived() { artArrived_ = true; }
     bool artPending() const { return pendingArt_ > 0; }
     uint64_t renders() const { return renders_; }
 
@@ -62,7 +60,7 @@ private:
     std::unordered_map<const TextField*, TextEntry> text_;
     uint64_t renders_ = 0;
     int pendingArt_ = 0;
-    bool artArrived_ = false;
+    bool shownArt_ = false;  // some art has been drawn
 };
 
 }  // namespace eng

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/backends/desktop/FileStoreService.h"
-#include "engine/backends/headless/SilentAudioService.h"
 #include "engine/backends/web/WebBridge.h"
 #include "engine/backends/web/WebPage.h"
 #include "engine/services/Trace.h"
@@ -60,19 +59,17 @@ WebAudioService::WebAudioService(std::string contentRoot) : root_(std::move(cont
 std::shared_ptr<SoundAsset> WebAudioService::load(std::string_view name) {
     if (auto it = assets_.find(name); it != assets_.end()) return it->second;
     std::shared_ptr<SoundAsset> asset;
-    std::string path = "sound/" + std::string(name) + ".ogg";
-    FileData f = isValidSoundName(name) && services().files ? services().files->read(path) : FileData{};
     if (!isValidSoundName(name)) {
         trace("audio", "no sound is named \"", std::string(name), "\"");
         asset = std::make_shared<SilentSoundAsset>();
-    } else if (!f.ok()) {
-        trace("audio", "sound ", std::string(name), " is silent: ", f.error());
-        asset = std::make_shared<SilentSoundAsset>();
     } else {
+        // The sounds are files of the site beside the content pack, fetched when first asked
+        // for: the first picture does not wait for the music. Their length is not known here
+        // (the game does not ask for it).
         int id = nextSound_++;
-        dh_audio_load(id, f.bytes.data(), f.bytes.size());
-        int ms = oggVorbisDurationMs(root_ + "/" + path);
-        asset = std::make_shared<WebSoundAsset>(*this, id, ms < 0 ? 0 : ms);
+        std::string url = root_ + "/sound/" + std::string(name) + ".ogg";
+        dh_audio_load(id, url.c_str());
+        asset = std::make_shared<WebSoundAsset>(*this, id, 0);
     }
     assets_.emplace(std::string(name), asset);
     return asset;

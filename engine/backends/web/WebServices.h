@@ -2,7 +2,8 @@
 // The game's services in a browser: Web Audio, fetch, saves kept in the browser's storage, the
 // page as the application.
 //
-// Sound: the sounds are the content's OGG files, decoded by the browser; a sound is silent
+// Sound: the sounds are the content's OGG files, served beside the content pack under the site
+// folder `soundRoot` ("content"), fetched and decoded by the browser; a sound is silent
 // until the player first touches the page or presses a key (browsers start audio only then).
 // Channels end by themselves; the browser tells the frame loop, which then updates.
 //
@@ -24,7 +25,7 @@ namespace eng {
 
 class WebAudioService : public AudioService {
 public:
-    explicit WebAudioService(std::string contentRoot);
+    explicit WebAudioService(std::string soundRoot);
     std::shared_ptr<SoundAsset> load(std::string_view name) override;
     void setGlobalVolume(double volume) override;
     double globalVolume() const override { return global_; }

@@ -24,6 +24,15 @@ mergeInto(LibraryManager.library, {
       return c;
     },
     wake: function () { if (Module['_dh_web_wake']) Module['_dh_web_wake'](); },
+    // Each callback of the loop, and the main thread's milliseconds it took: the last 4096 are
+    // kept in Module.dhTicks as [start, ms] for whoever measures the page.
+    tick: function (t) {
+      var start = performance.now();
+      Module['_dh_web_tick'](t);
+      var ticks = Module['dhTicks'] || (Module['dhTicks'] = []);
+      if (ticks.length >= 4096) ticks.shift();
+      ticks.push([start, performance.now() - start]);
+    },
     // Art rasters not drawn in the last two frames go, least recently drawn first, until the
     // cache fits its budget.
     trimRasters: function (budget) {
@@ -257,14 +266,19 @@ mergeInto(LibraryManager.library, {
     }
     if (mode === 1) {
       if (DH.loopFrame) { cancelAnimationFrame(DH.loopFrame); DH.loopFrame = 0; }
-      DH.loopTimer = setTimeout(function () { DH.loopTimer = 0; Module['_dh_web_tick'](performance.now()); },
-                                Math.max(0, delayMs));
+      DH.loopTimer = setTimeout(function () { DH.loopTimer = 0; DH.tick(performance.now()); }, Math.max(0, delayMs));
       return;
     }
     if (!DH.loopFrame)
-      DH.loopFrame = requestAnimationFrame(function (t) { DH.loopFrame = 0; Module['_dh_web_tick'](t); });
+      DH.loopFrame = requestAnimationFrame(function (t) { DH.loopFrame = 0; DH.tick(t); });
   },
   dh_now_ms: function () { return performance.now(); },
+  // The first picture with the game's art in it is on the canvas (a mark for measurements).
+  dh_page_first_picture: function () {
+    if (performance.mark) performance.mark('dh-first-picture');
+    Module['dhFirstPicture'] = performance.now();
+    if (window.dhFirstPictureShown) setTimeout(window.dhFirstPictureShown, 0);
+  },
   dh_page_hidden: function () { return document.visibilityState === 'hidden' ? 1 : 0; },
   dh_page_title: function (ptr) { document.title = UTF8ToString(ptr); },
   dh_page_open: function (ptr) {
@@ -284,7 +298,7 @@ mergeInto(LibraryManager.library, {
   // Web Audio. The context starts suspended until the first touch or key (browsers require a
   // gesture); sounds are decoded from the OGG bytes the game hands over.
   dh_audio_load__deps: ['$DH'],
-  dh_audio_load: function (id, ptr, len) {
+  dh_audio_load: function (id, urlPtr) {
     if (!DH.audio) {
       var AC = window.AudioContext || window.webkitAudioContext;
       if (!AC) return;
@@ -294,16 +308,19 @@ mergeInto(LibraryManager.library, {
       var unlock = function () { if (DH.audio.state !== 'running') DH.audio.resume(); };
       ['pointerdown', 'touchend', 'keydown'].forEach(function (t) { window.addEventListener(t, unlock, true); });
     }
-    var bytes = HEAPU8.slice(ptr, ptr + len).buffer;
+    var url = UTF8ToString(urlPtr);
     var s = { buffer: null, waiting: [] };
     DH.sounds.set(id, s);
-    DH.audio.decodeAudioData(bytes).then(function (b) {
+    fetch(url).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(function (bytes) { return DH.audio.decodeAudioData(bytes); }).then(function (b) {
       s.buffer = b;
       s.waiting.forEach(function (ch) { ch.start(); });
       s.waiting = [];
-    }, function () {
+    }).catch(function (e) {
       s.failed = true;
-      console.warn('sound ' + id + ' cannot be decoded');
+      console.log('[audio] ' + url + ' is silent: ' + e);
     });
   },
   dh_audio_play__deps: ['$DH'],
