@@ -41,6 +41,7 @@
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
+#include "game/content/RoomLayout.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/HintManager.h"
 #include "game/managers/ItemManager.h"
@@ -242,6 +243,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    game::installRoomLayout();  // before any room clip is built
     long monkey = 0, soak = 0;
     std::string until;
     uint32_t seed = 1;
