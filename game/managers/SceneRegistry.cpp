@@ -58,6 +58,19 @@ public:
     PlainCloseUp(SceneId id, std::string roomId) : HouseCloseUp(id, std::move(roomId)) {}
 };
 
+// A room class whose name the room list lacks would never be registered: it does not compile.
+constexpr bool listedRoom(std::string_view name) {
+#define DH_IS_ROOM(Room) \
+    if (name == #Room) return true;
+    DH_HOUSE_ROOMS(DH_IS_ROOM)
+#undef DH_IS_ROOM
+    return false;
+}
+#define DH_CHECK_LISTED(Room) \
+    static_assert(listedRoom(#Room), "game/scenes/house/" #Room ".h is a room class that DH_HOUSE_ROOMS does not list");
+DH_ROOM_CLASSES(DH_CHECK_LISTED)
+#undef DH_CHECK_LISTED
+
 // A close-up is named after its room and a number: "House14_1".
 constexpr bool closeUpName(std::string_view name) { return name.find('_') != std::string_view::npos; }
 
