@@ -123,10 +123,13 @@ int runSearch(const explore::SearchOptions& o, const std::string& until) {
                 r.exhausted ? "exhausted" : "NOT exhausted (stopped at the limit)");
     std::printf("explorer: states in %s\n", roomsLine(rooms).c_str());
     if (!r.toCredits.empty()) printWay("explorer: the shortest way to the credits", r.toCredits);
+    else if (!r.exhausted) std::printf("explorer: the credits not reached before the search stopped\n");
     else std::printf("DEAD END: the credits are reached from no state\n");
-    std::printf("explorer: the longest shortest way to the credits is %d actions, from the state reached by\n",
-                r.longestToCredits);
-    printWay("  ", r.longestFrom);
+    if (!r.toCredits.empty()) {
+        std::printf("explorer: the longest shortest way to the credits is %d actions, from the state reached by\n",
+                    r.longestToCredits);
+        printWay("  ", r.longestFrom);
+    }
     for (auto& d : r.deadEnds) {
         std::printf("DEAD END: the credits cannot be reached %s\n", d.state.c_str());
         printWay("  the shortest way there", d.way);
