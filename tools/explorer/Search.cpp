@@ -63,8 +63,18 @@ struct CensusCounter {
     std::unordered_set<std::string> records;
     std::unordered_set<uint64_t> recordsAndItems, itemSets;
     std::map<std::string, std::set<std::string>> fieldValues;
-    std::map<std::string, long> roomStates;
+    std::map<std::string, long> roomStates, barModes;
     std::map<std::string, std::unordered_set<uint64_t>> roomRecords;
+
+    // What the open bar is doing in a key's tail: what the strip is for, and whether an item's
+    // menu or a question is up.
+    static std::string barMode(std::string_view tail) {
+        size_t end = tail.find('|', 1);
+        std::string mode(tail.substr(6, end == std::string::npos ? std::string::npos : end - 6));
+        if (tail.find("|menu:") != std::string::npos) mode += " with a menu";
+        if (tail.find("|asks:") != std::string::npos) mode += " asking";
+        return mode.empty() ? "browsing" : mode;
+    }
 
     void count(const std::string& key) {
         size_t items = key.find("|items:"), at = key.find("|at:");
@@ -73,7 +83,10 @@ struct CensusCounter {
         size_t open = key.find('(', at);
         std::string room = key.substr(at + 4, open == std::string::npos ? std::string::npos : open - at - 4);
         if (key.find("|screen", at) != std::string::npos) ++offRoom;
-        else if (key.find("|view:", at) != std::string::npos) ++inBar;
+        else if (size_t v = key.find("|view:", at); v != std::string::npos) {
+            ++inBar;
+            ++barModes[barMode(k.substr(v))];
+        }
         else ++atRest;
         std::hash<std::string_view> h;
         records.emplace(record);
@@ -112,9 +125,10 @@ struct CensusCounter {
                 c.fieldFactor.emplace_back(f, double(records.size()) / double(recordsWithout(f)));
             }
         for (auto& [r, n] : roomStates) c.roomStates.emplace_back(r, n);
+        for (auto& [m, n] : barModes) c.barModes.emplace_back(m, n);
         for (auto& [r, v] : roomRecords) c.roomRecords.emplace_back(r, long(v.size()));
         auto most = [](auto& v) { std::sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.second > b.second; }); };
-        most(c.fieldValues), most(c.fieldFactor), most(c.roomStates), most(c.roomRecords);
+        most(c.fieldValues), most(c.fieldFactor), most(c.roomStates), most(c.roomRecords), most(c.barModes);
         return c;
     }
 };

@@ -48,6 +48,7 @@ struct Census {
     std::vector<std::pair<std::string, double>> fieldFactor;
     std::vector<std::pair<std::string, long>> roomStates;   // room -> states, most first
     std::vector<std::pair<std::string, long>> roomRecords;  // room -> records with items, most first
+    std::vector<std::pair<std::string, long>> barModes;     // what the open bar does -> states
 };
 
 struct DeadEnd {

@@ -102,6 +102,9 @@ void printCensus(const explore::Census& c) {
                 c.offRoom);
     std::printf("census: %ld different records, %ld item sets, %ld records with their items\n", c.records,
                 c.itemSets, c.recordsAndItems);
+    std::printf("census: the open bar's states by what it is doing:");
+    for (auto& [m, n] : c.barModes) std::printf(" %s %ld,", m.c_str(), n);
+    std::printf("\n");
     std::printf("census: the fields that vary, by the number of values they take:");
     for (auto& [f, n] : c.fieldValues) std::printf(" %s %ld,", f.c_str(), n);
     std::printf("\ncensus: the records each field multiplies (records / records without it):");
