@@ -71,12 +71,13 @@ TEST(Hints, TheFirstStepNotDoneIsTheHintAndEveryStepHasBothLinesInBothLanguages)
 TEST(Hints, AnAnswerSaysWhereACodeIsWrittenNeverTheCode) {
     harness::BootedGame g;
     auto& status = game::GameStatus::getInstance();
+    const std::string paper = status.pswdOnPaper();
     for (const char* lang : {"cn", "en"}) {
         status.language = lang;
         for (auto& step : game::HintManager::steps())
             for (std::string key : {std::string("hint_") + step.key, std::string("hint_") + step.key + "_more"}) {
                 std::string text = g.text().getDiaSubtitle(key);
-                for (const char* secret : {"42051397", "4726153", status.pswdOnPaper().c_str()})
+                for (const std::string& secret : {std::string("42051397"), std::string("4726153"), paper})
                     EXPECT_EQ(text.find(secret), std::string::npos) << key << " gives away " << secret;
             }
     }

@@ -7,6 +7,7 @@
 
 #include "engine/backends/cairo/PangoText.h"
 #include "engine/display/Art.h"
+#include "engine/display/DrawRules.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/TextField.h"
 #include "engine/services/Trace.h"
@@ -14,6 +15,8 @@
 namespace eng {
 
 namespace {
+
+using namespace draw;
 
 constexpr double kTextSlack = 2;    // stage units that glyphs may overhang a text box by
 constexpr int kMaxTextBitmap = 4096;  // pixels across or down; larger fields draw directly
@@ -29,37 +32,6 @@ void setMatrix(cairo_t* cr, const Matrix& m) {
 void setColor(cairo_t* cr, uint32_t rgb, double alpha) {
     cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
                           alpha);
-}
-
-double clampAlpha(double a) { return std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 0.0; }
-
-// Whether cairo can take the matrix. A matrix it refuses would put the whole context into an
-// error state and blank everything drawn after it in the frame, so such an object is skipped.
-bool drawable(const Matrix& m) {
-    constexpr double kMaxScale = 1e5, kMaxOffset = 1e8;
-    for (double v : {m.a, m.b, m.c, m.d})
-        if (!std::isfinite(v) || std::abs(v) > kMaxScale) return false;
-    if (!std::isfinite(m.tx) || !std::isfinite(m.ty) || std::abs(m.tx) > kMaxOffset || std::abs(m.ty) > kMaxOffset)
-        return false;
-    return std::abs(m.a * m.d - m.b * m.c) > 1e-12;
-}
-
-// Pixels per unit along the matrix's x and y axes.
-double scaleOfX(const Matrix& m) { return std::hypot(m.a, m.b); }
-double scaleOfY(const Matrix& m) { return std::hypot(m.c, m.d); }
-
-// The raster scale for art shown at scale s of the output: a power of two from a quarter to
-// four, the smallest not more than a little below s, so that a zoomed picture stays sharp
-// while a running animation of its scale rasterises at most a few times. Large art (a room's
-// backdrop, a layer of a cutscene) may be drawn up to about 16% larger than its raster: a
-// room pushing in as the player leaves it then draws from the raster it rests with, instead of
-// rasterising the whole picture again at twice the size in the middle of the walk.
-constexpr double kLargeArtStageArea = 600.0 * 400.0 / 8;
-
-double artBucket(double s, double stageArea = 0) {
-    if (!(s > 0) || !std::isfinite(s)) return 1;
-    double tolerance = stageArea > kLargeArtStageArea ? 0.22 : 0.07;
-    return std::clamp(std::exp2(std::ceil(std::log2(s) - tolerance)), 0.25, 4.0);
 }
 
 // The raster scales for art drawn with matrix m on an output of dsx, dsy pixels per stage unit.
@@ -81,46 +53,10 @@ void rasterScales(const ArtSource& src, const Matrix& m, double dsx, double dsy,
     ry = dsy * by;
 }
 
-Rect inflate(const Rect& r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
-
 void clipDeviceRect(cairo_t* cr, const Rect& r) {
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     cairo_clip(cr);
-}
-
-bool drawsSomething(const DisplayObject& o) { return o.visible() && !o.isMask() && clampAlpha(o.alpha()) > 0; }
-
-int visibleFills(const Graphics& g) {
-    int n = 0;
-    for (auto& c : g.commands())
-        if (clampAlpha(c.alpha) > 0) ++n;
-    return n;
-}
-
-// Whether drawing the object with an opacity below one needs a group: it draws more than one
-// thing that could overlap. Leaves with one paint, and containers whose only drawn part is
-// one child (which decides for itself), do not.
-bool needsGroup(const DisplayObject& o) {
-    switch (o.kind()) {
-        case DisplayKind::Shape:
-            if (auto s = dynamic_cast<const Shape*>(&o)) return visibleFills(s->graphics()) > 1;
-            return false;
-        case DisplayKind::Text:
-        case DisplayKind::Art:
-        case DisplayKind::Button:
-            return false;
-        default:
-            break;
-    }
-    auto c = dynamic_cast<const DisplayObjectContainer*>(&o);
-    if (!c) return false;
-    int n = c->graphicsIfAny() ? visibleFills(*c->graphicsIfAny()) : 0;
-    for (auto& ch : c->children()) {
-        if (drawsSomething(*ch)) ++n;
-        if (n > 1) return true;
-    }
-    return false;
 }
 
 }  // namespace

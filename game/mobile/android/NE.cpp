@@ -25,7 +25,7 @@ void NE::init() {
         restoreRate_ = s->frameRate();
         connections_ += s->addEventListener(eng::events::DEACTIVATE, [this](eng::Event&) { enterBackground(); });
         connections_ += s->addEventListener(eng::events::ACTIVATE, [this](eng::Event&) { enterForeground(); });
-        connections_ += s->addEventListener(eng::events::KEY_DOWN, [this](eng::Event& e) {
+        connections_ += s->addEventListener(eng::events::KEY_DOWN, [](eng::Event& e) {
             auto* key = dynamic_cast<eng::KeyEvent*>(&e);
             if (!key) return;
             // Home leaves the game in front; the background comes with the deactivation.
