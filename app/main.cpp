@@ -31,6 +31,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "game/Main.h"
+#include "game/content/RoomLayout.h"
 #include "game/movies/house/Credits.h"
 #include "game/scenes/LoadScene.h"
 #ifdef DH_HAVE_SDL
@@ -449,6 +450,7 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    game::installRoomLayout();  // before any room clip is built
     // One malloc arena: the art worker's allocations would otherwise keep an arena of their
     // own resident (about 4 MiB) for the life of the program.
     mallopt(M_ARENA_MAX, 1);

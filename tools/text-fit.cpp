@@ -50,6 +50,7 @@
 #include "engine/display/TextField.h"
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
+#include "game/content/RoomLayout.h"
 #include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
 #include "game/movies/house/Credits.h"
@@ -615,6 +616,7 @@ int run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    game::installRoomLayout();  // before any room clip is built
     int rc = run(argc, argv);
     // Everything is written; tearing the font caches down at exit only races fontconfig's own
     // clean-up, as in the game and the preview.

@@ -12,9 +12,11 @@
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
 #include "engine/time/Runtime.h"
+#include "game/content/RoomLayout.h"
 #include "game/Main.h"
 
 int main() {
+    game::installRoomLayout();  // before any room clip is built
     eng::Services s;
     auto files = std::make_shared<eng::FolderFiles>("/content");
     s.files = files;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/content/AttributeValues.h"
+#include "engine/content/ClipLayouts.h"
 #include "engine/content/ClipSchema.h"
 #include "engine/content/SvgDocument.h"
 #include "engine/content/SvgInfo.h"
@@ -597,8 +598,6 @@ private:
     // Longer than any clip of the game (ten minutes at 24 frames a second): a number beyond it is
     // a slip in the file, and taking it at its word would allocate without end.
     static constexpr int kMaxFrames = 24 * 600;
-    // A room has a handful of ways in and out; hundreds would be a slip, millions a hang.
-    static constexpr int kMaxPairs = 100;
 
     // A clip's content. `placedByParent`: the clip is declared in place, so art taken from an
     // element puts the child where the element lies; a named symbol puts its art there itself.
@@ -609,7 +608,12 @@ private:
             problem(&src, node, "clips nested deeper than " + std::to_string(kMaxNesting) + " levels");
             return nullptr;
         }
-        checkAttributes(src, node, {&extraAttrs, &kClipBody});
+        Names layoutAttrs;
+        std::vector<std::string> layoutAttrNames;
+        for (auto& n : clipLayoutNames())
+            for (auto& a : clipLayout(n)->attributes()) layoutAttrNames.push_back(a);
+        for (auto& a : layoutAttrNames) layoutAttrs.insert(a);
+        checkAttributes(src, node, {&extraAttrs, &kClipBody, &layoutAttrs});
         auto d = newDef(src, node, name, SymbolKind::Clip);
         auto tl = std::make_shared<Timeline>();
         tl->name = name;
@@ -760,54 +764,40 @@ private:
             } else if (el == "move") {
                 static const Names a = {"label", "toward"};
                 checkAttributes(src, e, {&a});
-                if (!node.attribute("layout")) problem(&src, e, "<move> belongs to a room (layout=\"room\")");
+                if (!node.attribute("layout")) problem(&src, e, "<move> belongs to a laid-out clip (layout=)");
                 else if (!e.attribute("label") || !e.attribute("toward")) problem(&src, e, "<move> needs label= and toward=");
                 else moves.push_back(e);
             }
         }
 
-        // The room layout.
-        std::vector<Segment> segments;
+        // A layout the game registered writes the clip's segments, stops, events and transitions.
+        std::optional<LaidOutClip> laid;
         if (auto layout = node.attribute("layout")) {
-            if (std::string_view(layout.value()) != "room") {
-                problem(&src, node, std::string("layout=\"") + layout.value() + "\" is not known (room is)");
+            const ClipLayout* named = clipLayout(layout.value());
+            if (!named) {
+                std::string known;
+                for (auto& n : clipLayoutNames()) known += (known.empty() ? "" : ", ") + n;
+                problem(&src, node, std::string("layout=\"") + layout.value() + "\" is not known" +
+                                        (known.empty() ? std::string(" (no layout is registered)") : " (" + known + " is)"));
             } else {
-                RoomLayout room;
-                if (auto ids = node.attribute("ids")) {
-                    room.ids = splitWords(ids.value());
-                    if (node.attribute("pairs")) problem(&src, node, "give pairs= or ids=, not both");
-                } else if (auto pairs = integer(src, node, "pairs"); pairs && *pairs >= 1 && *pairs <= kMaxPairs) {
-                    room = RoomLayout::standard(*pairs);
-                } else if (pairs && *pairs > kMaxPairs) {
-                    problem(&src, node, "pairs=\"" + std::to_string(*pairs) + "\" is more than a room may have (" +
-                                            std::to_string(kMaxPairs) + ")");
-                } else {
-                    problem(&src, node, "a room needs pairs= (how many) or ids= (which)");
-                }
-                room.shortIds = splitWords(node.attribute("short").value());
-                for (auto& s : room.shortIds)
-                    if (std::find(room.ids.begin(), room.ids.end(), s) == room.ids.end())
-                        problem(&src, node, "short=\"" + s + "\" names no pair of this room");
-                if (room.ids.size() > size_t(kMaxPairs)) {
-                    problem(&src, node, "ids= names more pairs than a room may have (" + std::to_string(kMaxPairs) + ")");
-                    room.ids.resize(kMaxPairs);
-                }
-                room.plainIntro = integer(src, node, "plainIntro").value_or(0);
-                if (room.plainIntro < 0 || room.plainIntro > kMaxFrames) {
-                    problem(&src, node, "plainIntro=\"" + std::to_string(room.plainIntro) + "\" is not between 0 and " +
-                                            std::to_string(kMaxFrames));
-                    room.plainIntro = std::clamp(room.plainIntro, 0, 2);
-                }
-                segments = roomSegments(room);
-                for (auto& s : segments)
-                    if (labelNames.count(s.label)) problem(&src, node, "label \"" + s.label + "\" is made by the room layout");
-                applySegments(*tl, segments);
-                maxFrame = std::max(maxFrame, segmentsEnd(segments));
-                d->room = room;
+                laid.emplace(LaidOutClip{node, moves, *tl, labelNames, ownArt, maxFrame, kMaxFrames,
+                                         [&](pugi::xml_node at, std::string m) { problem(&src, at, std::move(m)); },
+                                         [&](const char* attr) { return integer(src, node, attr); },
+                                         [&](pugi::xml_node at, const char* attr, const std::string& art) {
+                                             return elementBox(src, at, attr, art.empty() ? ownArt : art);
+                                         },
+                                         [&](size_t i) {
+                                             return i < d->children.size() && d->children[i].def ? d->children[i].def->art
+                                                                                                  : std::string();
+                                         }});
+                named->lay(*laid);
+                maxFrame = std::max(maxFrame, laid->maxFrame);
+                d->layout = layout.value();
             }
         } else {
-            for (const char* a : {"pairs", "ids", "short", "plainIntro", "transition"})
-                if (node.attribute(a)) problem(&src, node, std::string(a) + "= belongs to layout=\"room\"");
+            for (auto& n : clipLayoutNames())
+                for (auto& a : clipLayout(n)->attributes())
+                    if (node.attribute(a.c_str())) problem(&src, node, a + "= belongs to layout=\"" + n + "\"");
         }
 
         int frames = maxFrame;
@@ -831,44 +821,6 @@ private:
             off.frame = fa.end;
             off.state.visible = false;
             tl->children[fa.index].track.push_back(off);
-        }
-
-        // The room's default transition drives "bg" unless the room moves it itself.
-        if (!segments.empty()) {
-            std::string_view tr = node.attribute("transition").value();
-            if (tr.empty() || tr == "fade") {
-                for (auto& c : tl->children)
-                    if (c.name == "bg" && c.track.empty()) c.track = fadeTransition(segments, c.initial);
-            } else if (tr == "push") {
-                for (size_t i = 0; i < tl->children.size(); ++i) {
-                    ChildDef& c = tl->children[i];
-                    if (c.name != "bg" || !c.track.empty()) continue;
-                    // toward="#door" names an element of bg's art; the point is its centre.
-                    std::string bgArt = d->children[i].def ? d->children[i].def->art : std::string();
-                    std::map<std::string, Point> points;
-                    for (auto mv : moves) {
-                        std::string label = mv.attribute("label").value();
-                        if (std::none_of(segments.begin(), segments.end(), [&](const Segment& sg) { return sg.label == label; })) {
-                            problem(&src, mv, "<move label=\"" + label + "\">: the room has no such segment");
-                            continue;
-                        }
-                        std::string_view toward = trim(mv.attribute("toward").value());
-                        if (toward.find('#') != std::string_view::npos) {
-                            if (auto b = elementBox(src, mv, "toward", bgArt.empty() ? ownArt : bgArt))
-                                points[label] = {b->x + b->width / 2 + c.initial.x, b->y + b->height / 2 + c.initial.y};
-                        } else if (auto n = parseNumbers(toward); n && n->size() == 2 && std::isfinite((*n)[0]) &&
-                                                                    std::isfinite((*n)[1])) {
-                            points[label] = {(*n)[0], (*n)[1]};
-                        } else {
-                            problem(&src, mv, "toward=\"" + std::string(toward) + "\" is not \"#id\" or \"x y\"");
-                        }
-                    }
-                    c.track = pushTransition(segments, c.initial, points, {kStageWidth / 2, kStageHeight / 2});
-                }
-            } else if (tr != "none") {
-                problem(&src, node, "transition=\"" + std::string(tr) + "\" is not fade, push or none");
-            }
-            if (tr != "push" && !moves.empty()) problem(&src, moves.front(), "<move> is for transition=\"push\"");
         }
 
         d->timeline = tl;

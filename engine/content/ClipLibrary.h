@@ -37,7 +37,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/content/RoomLayout.h"
 #include "engine/display/Art.h"
 #include "engine/display/MovieClip.h"
 #include "engine/services/Files.h"
@@ -84,7 +83,7 @@ struct SymbolDef {
     int line = 0;
     std::shared_ptr<const Timeline> timeline;  // clips
     std::vector<ChildInfo> children;           // clips: same order as timeline->children
-    std::optional<RoomLayout> room;        // clips declared with layout="room"
+    std::string layout;                    // the layout= it was declared with ("" without)
     std::string art;                       // the art= it was declared with ("house01/room.svg#hook")
     std::shared_ptr<const SymbolMaker> maker;
     DisplayObjectPtr make() const;

@@ -4,8 +4,7 @@ namespace eng::clipfile {
 
 const Names kPlacement = {"name", "kind", "symbol", "x", "y", "scale", "scaleX", "scaleY", "rotation",
                           "alpha", "visible", "width", "height", "show", "box", "at", "taps"};
-const Names kClipBody = {"frames", "art", "origin", "hit", "layout", "pairs", "ids", "short", "plainIntro",
-                         "transition"};
+const Names kClipBody = {"frames", "art", "origin", "hit", "layout"};  // and the attributes of the layouts
 const Names kTextAttrs = {"font", "size", "color", "bold", "italic", "underline", "align", "wrap",
                           "multiline", "autosize", "leading", "text", "html"};
 const Names kShapeAttrs = {"fill", "opacity"};

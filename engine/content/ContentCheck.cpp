@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/content/ClipLayouts.h"
 #include "engine/content/RoomRules.h"
 #include "engine/content/Words.h"
 #include "engine/display/Stage.h"
@@ -291,9 +292,11 @@ public:
         const bool countGiven = !implied || !ownCount_.count(name);  // the file's count stands over the code's
         if (auto p = c.attribute("pairs"); p && countGiven && needClip()) {
             int pairs = toInt(p.value());
-            if (pairs >= 1 && pairs <= 100)
-                for (auto& s : roomSegments(RoomLayout::standard(pairs))) label(name, *t, s.label, s.first);
-            else fail(name, "the contract's pairs=\"" + std::string(p.value()) + "\" is not between 1 and 100");
+            const ClipLayout* layout = clipLayout(d.layout);
+            if (pairs < 1 || pairs > 100) fail(name, "the contract's pairs=\"" + std::string(p.value()) + "\" is not between 1 and 100");
+            else if (!layout) fail(name, "the contract's pairs= needs a clip declared with a layout");
+            else
+                for (auto& [l, first] : layout->labelsFor(pairs)) label(name, *t, l, first);
             noSegmentBeyond(name, *t, pairs);
         }
         if (auto p = c.attribute("segments"); p && countGiven && needClip()) noSegmentBeyond(name, *t, toInt(p.value()));

@@ -6,7 +6,7 @@
 // definitions; ClipBuilder.cpp builds definitions from them; ClipSchema says which attributes
 // each element takes and AttributeValues reads their values; ArtStore holds the SVG files and
 // the art made from them; SymbolMakers make the display objects; SymbolDef.cpp names the kinds;
-// RoomLayout makes a room's labels, stops and transitions.
+// ClipLayouts holds the layouts a game registers to write a clip's labels, stops and transitions.
 #include <algorithm>
 #include <cstddef>
 #include <map>

@@ -6,6 +6,7 @@
 
 #include "engine/content/ClipLibrary.h"
 #include "game/content/ClipRules.h"
+#include "game/content/RoomLayout.h"
 #include "game/managers/ItemUseManager.h"
 #include "game/managers/SceneIds.h"
 #include "game/movies/house/StoryCutscenes.h"
@@ -156,6 +157,9 @@ public:
 
 std::shared_ptr<const ContentRules> houseContentRules() { return std::make_shared<HouseRules>(); }
 
-void installHouseContentRules() { setContentRules(houseContentRules()); }
+void installHouseContentRules() {
+    installRoomLayout();
+    setContentRules(houseContentRules());
+}
 
 }  // namespace game

@@ -10,7 +10,7 @@
 namespace game {
 
 std::shared_ptr<const eng::ContentRules> houseContentRules();
-// Registers them for every check from now on.
+// Registers them for every check from now on, with the room layout their clips are built with.
 void installHouseContentRules();
 
 }  // namespace game

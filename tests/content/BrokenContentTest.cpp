@@ -93,6 +93,7 @@ TEST(BrokenContent, BadValuesAreReportedAndDefaultsKept) {
         {R"(<clip name="C" layout="room" pairs="1" short="3"/>)", "short=\"3\" names no pair"},
         {R"(<clip name="C" layout="room" pairs="1"><label name="INTRO1" frame="2"/></clip>)", "made by the room layout"},
         {R"(<clip name="C" pairs="2"/>)", "belongs to layout=\"room\""},
+        {R"(<clip name="C" layout="stairs"><child name="bg"/></clip>)", "layout=\"stairs\" is not known (room is)"},
         {R"(<clip name="C"><child name="l" symbol="L" show="NOPE"/></clip><!-- --> )", "no symbol named"},
         {R"(<clip name="C"><wobble/></clip>)", "<wobble> does not belong in a clip"},
         {R"(<clip name="C"><key frame="2"/></clip>)", "<key> belongs in a <child>"},

@@ -7,6 +7,7 @@
 #include "engine/content/SvgDocument.h"
 #include "engine/display/SimpleButton.h"
 #include "engine/display/TextField.h"
+#include "game/content/RoomLayout.h"
 #include "render/RenderFixture.h"
 
 using namespace eng;
@@ -136,7 +137,7 @@ TEST_F(ElementArt, PushTransitionGrowsAboutTheDoorOverItsOutro) {
     // OUTRO1 is 12-21: at its end bg is pushed in about the door's centre (330, 210).
     const Keyframe* end = keyAt(21);
     ASSERT_TRUE(end);
-    EXPECT_NEAR(end->state.scaleX, kPushScale, 1e-9);
+    EXPECT_NEAR(end->state.scaleX, game::kPushScale, 1e-9);
     EXPECT_NEAR(end->state.alpha, 0, 1e-9);
     EXPECT_NEAR(end->state.x + end->state.scaleX * 330, 330, 1e-6) << "the door stays put";
     EXPECT_NEAR(end->state.y + end->state.scaleY * 210, 210, 1e-6);
@@ -170,7 +171,7 @@ TEST(ElementArtBroken, UnknownElementsAndOverridesAreRefusedWithTheirLine) {
          "show= is only for clips"},
         {R"(<clip name="A" art="room/room.svg"><child name="g" art="room/room.svg#glow" taps="never"/></clip>)",
          "is not through"},
-        {R"(<clip name="A"><move label="OUTRO1" toward="#door"/></clip>)", "<move> belongs to a room"},
+        {R"(<clip name="A"><move label="OUTRO1" toward="#door"/></clip>)", "<move> belongs to a laid-out clip"},
         {R"(<library><clip name="B" art="room/room.svg"/><clip name="A" layout="room" pairs="1" transition="push">
             <child name="bg" symbol="B"/><move label="OUTRO1" toward="#nope"/></clip></library>)",
          "has no element with id \"nope\""},

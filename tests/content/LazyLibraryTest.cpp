@@ -87,12 +87,7 @@ std::string describe(const ClipLibrary& lib, const std::string& name) {
     const SymbolDef* def = lib.definition(name);
     if (!def) return "(none)";
     o << "def " << def->name << " " << int(def->kind) << " " << def->file << ":" << def->line << " art " << def->art
-      << (def->room ? " room" : "") << "\n";
-    if (def->room) {
-        for (auto& id : def->room->ids) o << " id " << id;
-        for (auto& id : def->room->shortIds) o << " short " << id;
-        o << " plain " << def->room->plainIntro << "\n";
-    }
+      << " layout " << def->layout << "\n";
     for (auto& c : def->children)
         o << "  declares " << c.name << " " << int(c.kind) << " " << c.symbol << " "
           << (c.def ? c.def->name + " " + c.def->file + ":" + std::to_string(c.def->line) : std::string("-")) << "\n";

@@ -7,6 +7,7 @@
 
 #include "ContentTestSupport.h"
 #include "engine/content/ClipLibrary.h"
+#include "engine/content/ContentRules.h"
 #include "engine/display/Stage.h"
 #include "engine/time/Runtime.h"
 
@@ -15,7 +16,7 @@ using contenttest::fixtures;
 
 namespace {
 
-std::string describe(const std::vector<Segment>& segs) {
+std::string describe(const std::vector<LabelledSegment>& segs) {
     std::string s;
     for (auto& g : segs) s += g.label + " " + std::to_string(g.first) + "-" + std::to_string(g.last) + "; ";
     return s;
@@ -49,8 +50,8 @@ TEST(RoomLayout, SegmentFramesOfEveryVariant) {
         std::string xml = std::string(R"(<clip name="Room" layout="room" )") + c.declaration + R"(><child name="bg"/></clip>)";
         ASSERT_TRUE(lib.loadText(xml, "clips/Room.xml", fixtures() / "basic"));
         const SymbolDef* d = lib.definition("Room");
-        ASSERT_TRUE(d && d->room);
-        auto segs = roomSegments(*d->room);
+        ASSERT_TRUE(d && d->layout == "room" && d->timeline);
+        auto segs = segmentsOf(*d->timeline);  // as the labels written into the timeline give them
         EXPECT_EQ(describe(segs), c.segments);
 
         const Timeline& t = *d->timeline;

@@ -30,7 +30,9 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }
 
 TEST(Explorer, TheStoryUpToTheHouseDoorHasNoDeadEndAndRightHints) {
-    auto r = explore::exhaustiveSearch(toTheHouseDoor());
+    auto o = toTheHouseDoor();
+    o.census = true;
+    auto r = explore::exhaustiveSearch(o);
     EXPECT_TRUE(r.exhausted);
     EXPECT_EQ(r.deadEndCount, 0);
     EXPECT_TRUE(r.faults.empty()) << r.faults.front();
@@ -39,6 +41,17 @@ TEST(Explorer, TheStoryUpToTheHouseDoorHasNoDeadEndAndRightHints) {
     EXPECT_EQ(r.hintFaultCount, 0) << (r.hintFaults.empty() ? "" : r.hintFaults.front());
     for (const char* room : {"House01", "House01_0", "House11", "House12", "House12_0"})
         EXPECT_NE(std::find(r.rooms.begin(), r.rooms.end(), room), r.rooms.end()) << room;
+    // The census counts every state once, in its room; the room the player stands in is one of
+    // the fields that multiply the records.
+    const auto& c = r.census;
+    EXPECT_EQ(c.atRest + c.inBar + c.offRoom, r.states);
+    EXPECT_GT(c.inBar, 0);
+    EXPECT_EQ(c.roomStates.size(), r.rooms.size());
+    EXPECT_LE(c.records, c.recordsAndItems);
+    auto room = std::find_if(c.fieldFactor.begin(), c.fieldFactor.end(),
+                             [](auto& f) { return f.first == game::Flags::currentSceneId.name; });
+    ASSERT_NE(room, c.fieldFactor.end());
+    EXPECT_GT(room->second, 1.5);
 }
 
 TEST(Explorer, AHookTakenForNothingIsADeadEndFoundWithTheShortestWayIn) {

@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <string_view>
 
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
@@ -55,7 +57,84 @@ struct Node {
     uint64_t arrives = 0;  // for a credits state: the steps done where its last action arrives
 };
 
+// Tallies the keys of the states found (their text, before it is hashed), for the census.
+struct CensusCounter {
+    long atRest = 0, inBar = 0, offRoom = 0;
+    std::unordered_set<std::string> records;
+    std::unordered_set<uint64_t> recordsAndItems, itemSets;
+    std::map<std::string, std::set<std::string>> fieldValues;
+    std::map<std::string, long> roomStates, barModes;
+    std::map<std::string, std::unordered_set<uint64_t>> roomRecords;
+
+    // What the open bar is doing in a key's tail: what the strip is for, and whether an item's
+    // menu or a question is up.
+    static std::string barMode(std::string_view tail) {
+        size_t end = tail.find('|', 1);
+        std::string mode(tail.substr(6, end == std::string::npos ? std::string::npos : end - 6));
+        if (tail.find("|menu:") != std::string::npos) mode += " with a menu";
+        if (tail.find("|asks:") != std::string::npos) mode += " asking";
+        return mode.empty() ? "browsing" : mode;
+    }
+
+    void count(const std::string& key) {
+        size_t items = key.find("|items:"), at = key.find("|at:");
+        if (items == std::string::npos || at == std::string::npos) return;
+        std::string_view k(key), record = k.substr(0, items), held = k.substr(items, at - items);
+        size_t open = key.find('(', at);
+        std::string room = key.substr(at + 4, open == std::string::npos ? std::string::npos : open - at - 4);
+        if (key.find("|screen", at) != std::string::npos) ++offRoom;
+        else if (size_t v = key.find("|view:", at); v != std::string::npos) {
+            ++inBar;
+            ++barModes[barMode(k.substr(v))];
+        }
+        else ++atRest;
+        std::hash<std::string_view> h;
+        records.emplace(record);
+        itemSets.insert(h(held));
+        uint64_t both = h(k.substr(0, at));
+        recordsAndItems.insert(both);
+        ++roomStates[room];
+        roomRecords[room].insert(both);
+        for (size_t b = 0; b < record.size();) {
+            size_t e = record.find('&', b), eq = record.find('=', b);
+            if (e == std::string::npos) e = record.size();
+            if (eq < e) fieldValues[std::string(record.substr(b, eq - b))].insert(std::string(record.substr(eq + 1, e - eq - 1)));
+            b = e + 1;
+        }
+    }
+
+    // The number of different records once the field is left out of each.
+    size_t recordsWithout(const std::string& field) const {
+        std::unordered_set<std::string> left;
+        const std::string at = "&" + field + "=";
+        for (auto& r : records) {
+            std::string whole = "&" + r;  // each field of a record ends with '&'
+            if (size_t b = whole.find(at); b != std::string::npos) whole.erase(b, whole.find('&', b + 1) - b);
+            left.insert(std::move(whole));
+        }
+        return std::max<size_t>(1, left.size());
+    }
+
+    Census result() const {
+        Census c;
+        c.atRest = atRest, c.inBar = inBar, c.offRoom = offRoom;
+        c.records = long(records.size()), c.recordsAndItems = long(recordsAndItems.size()), c.itemSets = long(itemSets.size());
+        for (auto& [f, v] : fieldValues)
+            if (v.size() > 1) {
+                c.fieldValues.emplace_back(f, long(v.size()));
+                c.fieldFactor.emplace_back(f, double(records.size()) / double(recordsWithout(f)));
+            }
+        for (auto& [r, n] : roomStates) c.roomStates.emplace_back(r, n);
+        for (auto& [m, n] : barModes) c.barModes.emplace_back(m, n);
+        for (auto& [r, v] : roomRecords) c.roomRecords.emplace_back(r, long(v.size()));
+        auto most = [](auto& v) { std::sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.second > b.second; }); };
+        most(c.fieldValues), most(c.fieldFactor), most(c.roomStates), most(c.roomRecords), most(c.barModes);
+        return c;
+    }
+};
+
 struct Shared {
+    CensusCounter census;
     std::mutex m;
     std::condition_variable cv;
     std::deque<Node> nodes;
@@ -205,6 +284,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
             }
             auto [it, added] = sh.index.emplace(h, int(sh.nodes.size()));
             if (added) {
+                if (o.census) sh.census.count(k);
                 Node n;
                 n.key = h;
                 n.parent = i;
@@ -272,7 +352,9 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
             return r;
         }
         Node n;
-        n.key = hashOf(s.canonicalKey());
+        std::string first = s.canonicalKey();
+        if (o.census) sh.census.count(first);
+        n.key = hashOf(first);
         n.snap = Session::snapshot();
         n.inRoom = true;
         n.room = sh.room(s.scene());
@@ -377,6 +459,7 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         }
     }
 
+    if (o.census) r.census = sh.census.result();
     r.states = n;
     r.actions = sh.actions;
     r.rooms = sh.rooms;

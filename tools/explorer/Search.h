@@ -30,6 +30,25 @@ struct SearchOptions {
     // Where the search ends instead of the credits (a part of the story): a state in which it
     // holds counts as arrived and is not explored further.
     std::function<bool()> goal;
+    // Counts what the states are made of (see Census), for finding what multiplies them.
+    bool census = false;
+};
+
+// What the found states are made of: how many stand in a room at rest and how many in the open
+// bar or off a room, how many different records and item sets they carry, how many values each
+// field of the record takes, and how many states each room holds. The product of the values of
+// the fields that vary independently is what the search multiplies.
+struct Census {
+    long atRest = 0, inBar = 0, offRoom = 0;
+    long records = 0;          // different records (the fields alone)
+    long recordsAndItems = 0;  // different records with the items held and set aside
+    long itemSets = 0;         // different sets of items held and set aside
+    std::vector<std::pair<std::string, long>> fieldValues;  // field -> values seen, most first
+    // field -> how many times more records there are than with the field left out, most first
+    std::vector<std::pair<std::string, double>> fieldFactor;
+    std::vector<std::pair<std::string, long>> roomStates;   // room -> states, most first
+    std::vector<std::pair<std::string, long>> roomRecords;  // room -> records with items, most first
+    std::vector<std::pair<std::string, long>> barModes;     // what the open bar does -> states
 };
 
 struct DeadEnd {
@@ -53,6 +72,7 @@ struct SearchResult {
     long hintsChecked = 0;
     std::vector<std::string> hintFaults;
     long hintFaultCount = 0;
+    Census census;  // filled when the options ask for it
 };
 
 SearchResult exhaustiveSearch(const SearchOptions& options);

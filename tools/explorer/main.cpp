@@ -7,7 +7,8 @@
 //
 //   explorer [--threads N] [--max-seconds S]      the search, on N threads (every core by
 //            [--max-states N] [--until FLAG]      default); a limit that stops it fails;
-//            [--verbose]                          --until: a part of the story, up to a flag
+//            [--verbose] [--census]               --until: a part of the story, up to a flag;
+//                                                 --census: what the states are made of
 //   explorer --monkey FRAMES [--seed N]           random input across every room, checked every
 //                                                 frame, entered by walking and by Continue on
 //                                                 the route's save points
@@ -41,6 +42,7 @@
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
 #include "engine/services/Trace.h"
+#include "game/content/RoomLayout.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/HintManager.h"
 #include "game/managers/ItemManager.h"
@@ -96,6 +98,25 @@ long heapKb() {
     return long((m.uordblks + m.hblkhd) / 1024);
 }
 
+void printCensus(const explore::Census& c) {
+    std::printf("census: %ld states in a room at rest, %ld in the open bar, %ld off a room\n", c.atRest, c.inBar,
+                c.offRoom);
+    std::printf("census: %ld different records, %ld item sets, %ld records with their items\n", c.records,
+                c.itemSets, c.recordsAndItems);
+    std::printf("census: the open bar's states by what it is doing:");
+    for (auto& [m, n] : c.barModes) std::printf(" %s %ld,", m.c_str(), n);
+    std::printf("\n");
+    std::printf("census: the fields that vary, by the number of values they take:");
+    for (auto& [f, n] : c.fieldValues) std::printf(" %s %ld,", f.c_str(), n);
+    std::printf("\ncensus: the records each field multiplies (records / records without it):");
+    for (auto& [f, x] : c.fieldFactor) std::printf(" %s x%.2f,", f.c_str(), x);
+    std::printf("\ncensus: the items multiply the records by x%.2f\n", c.records ? double(c.recordsAndItems) / double(c.records) : 0.0);
+    std::printf("census: states per room (records with their items):");
+    std::map<std::string, long> records(c.roomRecords.begin(), c.roomRecords.end());
+    for (auto& [r, n] : c.roomStates) std::printf(" %s %ld (%ld),", r.c_str(), n, records[r]);
+    std::printf("\n");
+}
+
 int runSearch(const explore::SearchOptions& o, const std::string& until) {
     if (!until.empty()) std::printf("explorer: the story up to %s, which stands for the credits\n", until.c_str());
     auto r = explore::exhaustiveSearch(o);
@@ -106,10 +127,13 @@ int runSearch(const explore::SearchOptions& o, const std::string& until) {
                 r.exhausted ? "exhausted" : "NOT exhausted (stopped at the limit)");
     std::printf("explorer: states in %s\n", roomsLine(rooms).c_str());
     if (!r.toCredits.empty()) printWay("explorer: the shortest way to the credits", r.toCredits);
+    else if (!r.exhausted) std::printf("explorer: the credits not reached before the search stopped\n");
     else std::printf("DEAD END: the credits are reached from no state\n");
-    std::printf("explorer: the longest shortest way to the credits is %d actions, from the state reached by\n",
-                r.longestToCredits);
-    printWay("  ", r.longestFrom);
+    if (!r.toCredits.empty()) {
+        std::printf("explorer: the longest shortest way to the credits is %d actions, from the state reached by\n",
+                    r.longestToCredits);
+        printWay("  ", r.longestFrom);
+    }
     for (auto& d : r.deadEnds) {
         std::printf("DEAD END: the credits cannot be reached %s\n", d.state.c_str());
         printWay("  the shortest way there", d.way);
@@ -118,6 +142,7 @@ int runSearch(const explore::SearchOptions& o, const std::string& until) {
         std::printf("explorer: hints checked in %ld states, %ld wrong\n", r.hintsChecked, r.hintFaultCount);
         for (auto& h : r.hintFaults) std::printf("HINT: %s\n", h.c_str());
     }
+    if (o.census) printCensus(r.census);
     for (auto& f : r.faults) std::printf("INVARIANT: %s\n", f.c_str());
     std::printf("explorer: %ld dead ends, %zu invariant breaks\n", r.deadEndCount, r.faults.size());
     bool failed = !r.exhausted || r.deadEndCount > 0 || !r.faults.empty() || r.toCredits.empty() || r.hintFaultCount > 0;
@@ -231,17 +256,21 @@ int runSoak(int plays) {
 void usage() {
     std::puts(
         "usage: explorer [--threads N] [--max-seconds S] [--max-states N] [--until FLAG] [--verbose]\n"
+        "                [--census]\n"
         "       explorer --monkey FRAMES [--seed N]\n"
         "       explorer --soak PLAYS\n"
         "  The search takes every action in every state reachable from New Game, on N threads\n"
         "  (every core by default); it exits 1 on a dead end, a broken invariant, a wrong hint,\n"
         "  a state it cannot bring back, or a limit that stopped it. 0 means no limit.\n"
-        "  --until FLAG ends the search where the progress flag is set, as if the credits came.");
+        "  --until FLAG ends the search where the progress flag is set, as if the credits came.\n"
+        "  --census prints what the states are made of: at rest or in the bar, the records and\n"
+        "  item sets, the values each field takes and the states of each room.");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    game::installRoomLayout();  // before any room clip is built
     long monkey = 0, soak = 0;
     std::string until;
     uint32_t seed = 1;
@@ -270,6 +299,7 @@ int main(int argc, char** argv) {
         else if (a == "--soak") soak = std::atol(value());
         else if (a == "--seed") seed = uint32_t(std::strtoul(value(), nullptr, 10));
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--census") o.census = true;
         else {
             usage();
             return a == "--help" ? 0 : 2;

@@ -8,6 +8,7 @@
 #include "engine/backends/desktop/FolderFiles.h"
 #include "engine/display/MovieClip.h"
 #include "engine/services/Services.h"
+#include "game/content/RoomLayout.h"
 #include "tools/preview/Facts.h"
 #include "tools/preview/Preview.h"
 #include "tools/preview/Window.h"
@@ -179,6 +180,7 @@ int run(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    game::installRoomLayout();  // before any room clip is built
     int rc = run(argc, argv);
     // Everything is written; freeing the caches of art and fonts would only take time.
     std::fflush(nullptr);

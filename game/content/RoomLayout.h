@@ -13,13 +13,23 @@
 //
 // So three standard pairs give INTRO1 2-11, OUTRO1 12-21, INTRO2 22-31, OUTRO2 32-41, INTRO3
 // 42-51, OUTRO3 52-61, and a room with a two-frame plain intro starts its pairs on frame 4.
+//
+// Registered with the clip library as layout="room" by installRoomLayout(), which every program
+// runs before it builds the game's clips. The clip's attributes: pairs= or ids=, short=,
+// plainIntro=, and transition= (fade, the default; push, with <move label= toward=>; none).
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/content/ClipLayouts.h"
 #include "engine/display/MovieClip.h"
 
-namespace eng {
+namespace game {
+
+using eng::ChildState;
+using eng::Keyframe;
+using eng::Point;
+using eng::Timeline;
 
 struct RoomLayout {
     std::vector<std::string> ids;        // pair ids in order
@@ -59,7 +69,17 @@ constexpr double kPushScale = 1.12;
 std::vector<Keyframe> pushTransition(const std::vector<Segment>& segments, const ChildState& base,
                                      const std::map<std::string, Point>& toward, Point centre);
 
-// The stage a room is made for, in stage units.
-constexpr double kStageWidth = 600, kStageHeight = 400;
+// The room layout as the clip library asks it (layout="room").
+class RoomClipLayout : public eng::ClipLayout {
+public:
+    // A room has a handful of ways in and out; hundreds would be a slip, millions a hang.
+    static constexpr int kMaxPairs = 100;
+    std::vector<std::string> attributes() const override;
+    void lay(eng::LaidOutClip& clip) const override;
+    std::vector<std::pair<std::string, int>> labelsFor(int pairs) const override;
+};
 
-}  // namespace eng
+// Registers the room layout with the clip library (again: no harm).
+void installRoomLayout();
+
+}  // namespace game
