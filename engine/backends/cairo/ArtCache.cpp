@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -125,9 +126,10 @@ void ArtCache::clampScale(const ArtSource& art, double& sx, double& sy) {
     sy = std::min(sy, kMaxSide / art.height);
 }
 
-ArtCache::Entry& ArtCache::insert(Key key, cairo_surface_t* s) {
+ArtCache::Entry& ArtCache::insert(Key key, cairo_surface_t* s, int x, int y) {
     Entry e;
     e.raster.surface = s;
+    e.raster.x = x, e.raster.y = y;
     e.raster.opaque = isOpaque(s);
     e.bytes = size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s));
     e.lastUsed = frame_;
@@ -155,14 +157,15 @@ const ArtCache::Raster* ArtCache::raster(const ArtSource& art, double& sx, doubl
     }
     if (it == entries_.end()) {
         std::string why;
-        cairo_surface_t* s = rasterise(art, sx, sy, &why);
+        int x = 0, y = 0;
+        cairo_surface_t* s = rasterise(art, sx, sy, &why, x, y);
         ++rasterisations_, ++drawnRasterisations_;
         if (!s) {
             trace("render", "art ", art.key, why);
             broken_.insert(art.key);
             return nullptr;
         }
-        Entry& e = insert(std::move(key), s);
+        Entry& e = insert(std::move(key), s, x, y);
         e.lastDrawn = frame_;
         e.madeWhileDrawing = true;
         drawnBytes_ += e.bytes;
@@ -235,7 +238,7 @@ void ArtCache::work() {
         Job job = std::move(queued_.front());
         queued_.pop_front();
         lock.unlock();
-        job.surface = rasterise(*job.art, job.key.sx, job.key.sy, nullptr);
+        job.surface = rasterise(*job.art, job.key.sx, job.key.sy, nullptr, job.x, job.y);
         lock.lock();
         finished_.push_back(std::move(job));
         done_.notify_all();
@@ -260,7 +263,7 @@ void ArtCache::adoptFinished() {
             cairo_surface_destroy(j.surface);
             continue;
         }
-        Entry& e = insert(std::move(j.key), j.surface);
+        Entry& e = insert(std::move(j.key), j.surface, j.x, j.y);
         e.awaitingShow = forShow;
         e.prefetchRound = prefetchRound_;
     }
@@ -288,7 +291,7 @@ void ArtCache::finishPrepared() {
     adoptFinished();
 }
 
-cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy, std::string* why) {
+cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy, std::string* why, int& x, int& y) {
     GError* err = nullptr;
     RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(art.svg.data()), art.svg.size(), &err);
     if (!h) {
@@ -313,7 +316,50 @@ cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy,
         return nullptr;
     }
     cairo_surface_flush(s);
-    return s;
+    return trimmed(s, x, y);
+}
+
+cairo_surface_t* ArtCache::trimmed(cairo_surface_t* s, int& x, int& y) {
+    x = y = 0;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    auto row = [&](int r) { return reinterpret_cast<const uint32_t*>(data + size_t(r) * stride); };
+    auto clearRow = [&](int r) {
+        const uint32_t* p = row(r);
+        for (int c = 0; c < w; ++c)
+            if (p[c] >> 24) return false;
+        return true;
+    };
+    int top = 0, bottom = h;
+    while (top < h && clearRow(top)) ++top;
+    if (top == h) {  // nothing drawn at all: one clear pixel stands for it
+        cairo_surface_destroy(s);
+        return newRasterSurface(1, 1);
+    }
+    while (bottom > top && clearRow(bottom - 1)) --bottom;
+    int left = w, right = 0;
+    for (int r = top; r < bottom; ++r) {
+        const uint32_t* p = row(r);
+        int c = 0;
+        while (c < left && !(p[c] >> 24)) ++c;
+        left = std::min(left, c);
+        c = w;
+        while (c > right && !(p[c - 1] >> 24)) --c;
+        right = std::max(right, c);
+    }
+    // A margin of less than a tenth of the pixels is kept: a copy would gain nothing.
+    const double kept = double(right - left) * double(bottom - top);
+    if (kept > 0.9 * double(w) * double(h)) return s;
+    cairo_surface_t* t = newRasterSurface(right - left, bottom - top);
+    const int tstride = cairo_image_surface_get_stride(t);
+    unsigned char* to = cairo_image_surface_get_data(t);
+    for (int r = top; r < bottom; ++r)
+        std::memcpy(to + size_t(r - top) * tstride, row(r) + left, size_t(right - left) * 4);
+    cairo_surface_mark_dirty(t);
+    cairo_surface_destroy(s);
+    x = left, y = top;
+    return t;
 }
 
 void ArtCache::beginPreparation() {

@@ -49,6 +49,10 @@ public:
     struct Raster {
         cairo_surface_t* surface = nullptr;
         bool opaque = false;  // every pixel fully opaque
+        // Where the surface's pixel (0, 0) lies in the art's whole raster: the clear margins
+        // around what the art draws are not kept (a layer of a cutscene that fills the stage's
+        // box with a face's mouth keeps the mouth alone).
+        int x = 0, y = 0;
     };
 
     ArtCache() = default;
@@ -57,7 +61,7 @@ public:
     ArtCache& operator=(const ArtCache&) = delete;
 
     // The art rasterised at scaleX and scaleY pixels per stage unit across and down; the
-    // surface's pixel (0, 0) is the top left of the art's box. Very large rasters are made at
+    // surface's pixel (0, 0) is pixel (x, y) of the raster of the art's box. Very large rasters are made at
     // a smaller scale, answered in scaleX and scaleY. Null when the art cannot be drawn. The
     // surface stays valid until the end of the current frame (see endFrame).
     cairo_surface_t* surface(const ArtSource& art, double& scaleX, double& scaleY) {
@@ -124,10 +128,15 @@ private:
         std::shared_ptr<const ArtSource> art;
         size_t bytes = 0;                    // expected
         cairo_surface_t* surface = nullptr;  // the result; null when it failed
+        int x = 0, y = 0;                    // its place in the whole raster
     };
-    // Thread-safe: touches nothing of the cache.
-    static cairo_surface_t* rasterise(const ArtSource& art, double sx, double sy, std::string* why);
-    Entry& insert(Key key, cairo_surface_t* s);
+    // Thread-safe: touches nothing of the cache. The raster with its clear margins cut off
+    // (see trimmed); x and y answer where it lies in the whole one.
+    static cairo_surface_t* rasterise(const ArtSource& art, double sx, double sy, std::string* why, int& x, int& y);
+    // The part of the raster inside the box of its pixels that are not fully clear (a copy,
+    // the raster itself when that would save little); x and y answer its top left.
+    static cairo_surface_t* trimmed(cairo_surface_t* s, int& x, int& y);
+    Entry& insert(Key key, cairo_surface_t* s, int x, int y);
     // Drops the least recently used entries that may go until the cache, with what is under
     // way and `incoming` more bytes, fits its budget.
     void makeRoom(size_t incoming);

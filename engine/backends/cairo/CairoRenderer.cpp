@@ -269,7 +269,8 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     const ArtCache::Raster* raster = art_.raster(*src, rx, ry);
     if (!raster) return;
     Rect box = src->box();
-    Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x, box.y};  // raster pixels to device
+    // The kept part's pixels to device pixels.
+    Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x + raster->x / rx, box.y + raster->y / ry};
     int w = cairo_image_surface_get_width(raster->surface), h = cairo_image_surface_get_height(raster->surface);
 
     // Opaque art placed pixel for pixel is copied rather than blended.
