@@ -28,6 +28,8 @@ constexpr size_t kMinBudget = size_t(1) << 20;
 // then goes back to the system at once instead of staying in the heap, where the next one may
 // not fit in its place.
 constexpr size_t kOwnPagesFrom = size_t(256) << 10;
+// The size, in pixels along its longer side, of the small raster that tells where art draws.
+constexpr double kInkProbePixels = 64;
 
 #ifdef DH_RASTER_PAGES
 struct Pages {
@@ -198,7 +200,7 @@ size_t ArtCache::prepare(const std::shared_ptr<const ArtSource>& art, double sx,
         std::lock_guard<std::mutex> lock(mutex_);
         if (underWay_.count(key)) return 0;
     }
-    size_t bytes = size_t(std::ceil(art->width * key.sx)) * size_t(std::ceil(art->height * key.sy)) * 4;
+    size_t bytes = expectedBytes(*art, key.sx, key.sy);
     makeRoom(bytes);
     return enqueue(std::move(key), art, bytes);
 }
@@ -215,9 +217,30 @@ size_t ArtCache::prefetch(const std::shared_ptr<const ArtSource>& art, double sx
         std::lock_guard<std::mutex> lock(mutex_);
         if (underWay_.count(key)) return 0;
     }
-    size_t bytes = size_t(std::ceil(art->width * key.sx)) * size_t(std::ceil(art->height * key.sy)) * 4;
+    size_t bytes = expectedBytes(*art, key.sx, key.sy);
     if (!makeRoomSparingRound(bytes)) return 0;
     return enqueue(std::move(key), art, bytes);
+}
+
+size_t ArtCache::expectedBytes(const ArtSource& art, double sx, double sy) {
+    auto it = inkBoxes_.find(art.key);
+    if (it == inkBoxes_.end()) {
+        // A small raster tells where the art draws: the whole box is a poor guess for a
+        // cutscene's layer that fills the stage's box with one small part.
+        Rect ink{0, 0, art.width, art.height};
+        double s = kInkProbePixels / std::max(art.width, art.height);
+        int x = 0, y = 0;
+        if (cairo_surface_t* probe = rasterise(art, s, s, nullptr, x, y)) {
+            int w = cairo_image_surface_get_width(probe), h = cairo_image_surface_get_height(probe);
+            // One probe pixel more on every side: what the probe rounds away.
+            ink = Rect{(x - 1) / s, (y - 1) / s, (w + 2) / s, (h + 2) / s};
+            cairo_surface_destroy(probe);
+        }
+        it = inkBoxes_.emplace(art.key, ink).first;
+    }
+    const Rect& ink = it->second;
+    double w = std::min(ink.width, art.width), h = std::min(ink.height, art.height);
+    return size_t(std::ceil(w * sx)) * size_t(std::ceil(h * sy)) * 4;
 }
 
 size_t ArtCache::enqueue(Key key, const std::shared_ptr<const ArtSource>& art, size_t bytes) {

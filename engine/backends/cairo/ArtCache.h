@@ -16,7 +16,9 @@
 // Art can be prepared ahead (prepare): a worker thread rasterises it while frames go on, and
 // the first frame that shows it takes the finished raster (or waits for the one in progress,
 // never rasterising it a second time). Room for it is made before it is rasterised, so the
-// cache does not outgrow its budget while a room is on its way in. Large rasters have pages of
+// cache does not outgrow its budget while a room is on its way in; the room a raster will take
+// is told from where the art draws, found once per art from a raster of 64 pixels across, as
+// rasters keep no clear margins. Large rasters have pages of
 // their own, given back to the system as soon as they are dropped.
 //
 // Art can also be fetched ahead of need (prefetch): what the player may see next (the rooms
@@ -147,6 +149,9 @@ private:
     void dropOldest(std::vector<std::pair<uint64_t, Key>>& old, size_t incoming);
     // Checks the art and the scale; the key, with the scale clamped, when it can be rasterised.
     bool keyFor(const std::shared_ptr<const ArtSource>& art, double sx, double sy, Key& key) const;
+    // The bytes the art's raster at that scale will take, its clear margins cut off (where the
+    // art draws is found once per art, from a small raster).
+    size_t expectedBytes(const ArtSource& art, double sx, double sy);
     size_t enqueue(Key key, const std::shared_ptr<const ArtSource>& art, size_t bytes);
     // Neither on the screen (drawn by the last drawing or the one under way) nor waiting to be.
     bool evictable(const Entry& e) const { return !e.awaitingShow && e.lastDrawn + 1 < frame_; }
@@ -168,6 +173,7 @@ private:
     bool stopping_ = false;
     uint64_t drawnRasterisations_ = 0;
     std::unordered_set<std::string> broken_;  // art keys that failed, traced once
+    std::unordered_map<std::string, Rect> inkBoxes_;  // where each art draws, in its box's units
     size_t bytes_ = 0;
     size_t underWayBytes_ = 0;  // expected bytes of the prepared rasters not yet taken in
     size_t budget_ = size_t(11) << 20;
