@@ -47,52 +47,39 @@ mergeInto(LibraryManager.library, {
         DH.rasters.delete(list[i][1]);
       }
     },
-    // A raster of an art at a scale: made at once, or a strip of rows at a time (made counts
-    // the rows done).
+    // A raster of an art at a scale, drawn when it is first drawn or ahead of that (prepared).
     newRaster: function (art, key, rx, ry) {
       var w = Math.min(8192, Math.max(1, Math.ceil(art.width * rx - 1e-6)));
       var h = Math.min(8192, Math.max(1, Math.ceil(art.height * ry - 1e-6)));
       var cv = DH.newCanvas(w, h);
-      var r = { canvas: cv, ctx: cv.getContext('2d'), w: w, h: h, rx: rx, ry: ry, made: 0,
-                bytes: w * h * 4, lastDrawn: 0, batch: -1, shown: false };
+      cv.getContext('2d').drawImage(art.img, 0, 0, art.width * rx, art.height * ry);
+      var r = { canvas: cv, bytes: w * h * 4, lastDrawn: 0, batch: -1, shown: false };
       DH.rasters.set(key, r);
       DH.rasterBytes += r.bytes;
       return r;
     },
-    fillRaster: function (art, r, rows) {
-      var end = Math.min(r.h, r.made + rows), c = r.ctx;
-      if (r.made === 0 && end === r.h) {
-        c.drawImage(art.img, 0, 0, art.width * r.rx, art.height * r.ry);
-      } else {
-        c.save();
-        c.beginPath(); c.rect(0, r.made, r.w, end - r.made); c.clip();
-        c.drawImage(art.img, 0, 0, art.width * r.rx, art.height * r.ry);
-        c.restore();
-      }
-      r.made = end;
-    },
-    // Rasters asked for ahead of being shown, made between frames: strips of about this many
-    // pixels, for up to this many milliseconds a task.
-    prepareBatch: 0, jobs: [], jobTimer: 0,
-    stripPixels: 262144, sliceMs: 8,
+    // Rasters asked for ahead of being shown are made between frames, for up to this many
+    // milliseconds a task, once their documents are decoded.
+    prepareBatch: 0, jobs: [], jobTimer: 0, sliceMs: 8,
     pumpJobs: function () {
       if (DH.jobTimer || !DH.jobs.length) return;
       DH.jobTimer = setTimeout(function () {
         DH.jobTimer = 0;
         var start = performance.now(), later = [];
         while (DH.jobs.length && performance.now() - start < DH.sliceMs) {
-          var j = DH.jobs[0], art = DH.art.get(j.id);
-          var r = DH.rasters.get(j.key);
-          if (!art || art.failed || (r && r.made >= r.h)) { DH.jobs.shift(); continue; }
-          if (!art.ready) { later.push(DH.jobs.shift()); continue; }  // again once decoded
-          if (!r) r = DH.newRaster(art, j.key, j.rx, j.ry);
-          r.batch = DH.prepareBatch;
-          DH.fillRaster(art, r, Math.max(16, Math.floor(DH.stripPixels / r.w)));
+          var j = DH.jobs.shift(), art = DH.art.get(j.id);
+          if (!art || art.failed || DH.rasters.has(j.key)) continue;
+          if (!art.ready) { later.push(j); continue; }  // again once decoded
+          DH.newRaster(art, j.key, j.rx, j.ry).batch = DH.prepareBatch;
         }
         Array.prototype.push.apply(DH.jobs, later);
         if (DH.jobs.length > later.length) DH.pumpJobs();
       }, 0);
     },
+    // The canvas has at most this many pixels a CSS pixel: a phone's third one costs more than
+    // twice the drawing of every frame and shows little.
+    maxPixelRatio: 2,
+    pixelRatio: function () { return Math.min(window.devicePixelRatio || 1, DH.maxPixelRatio); },
   },
 
   // The tables are made when the page loads (a library object holds plain values only).
@@ -106,7 +93,7 @@ mergeInto(LibraryManager.library, {
   },
   dh_canvas_size__deps: ['$DH'],
   dh_canvas_size: function (wPtr, hPtr) {
-    var dpr = window.devicePixelRatio || 1;
+    var dpr = DH.pixelRatio();
     var r = DH.canvas.getBoundingClientRect();
     var w = Math.max(1, Math.round(r.width * dpr)), h = Math.max(1, Math.round(r.height * dpr));
     if (DH.canvas.width !== w || DH.canvas.height !== h) { DH.canvas.width = w; DH.canvas.height = h; }
@@ -256,7 +243,6 @@ mergeInto(LibraryManager.library, {
     if (!art.ready) return 0;
     var key = id + ':' + rx + ':' + ry;
     var r = DH.rasters.get(key) || DH.newRaster(art, key, rx, ry);
-    if (r.made < r.h) DH.fillRaster(art, r, r.h);  // what was not made ahead is made now
     r.shown = true;
     r.lastDrawn = DH.frame;
     var x = DH.ctx;
@@ -271,7 +257,7 @@ mergeInto(LibraryManager.library, {
   dh_art_prepare__deps: ['$DH'],
   dh_art_prepare: function (id, rx, ry) {
     var key = id + ':' + rx + ':' + ry, r = DH.rasters.get(key);
-    if (r) { r.batch = DH.prepareBatch; r.shown = false; if (r.made >= r.h) return; }
+    if (r) { r.batch = DH.prepareBatch; r.shown = false; return; }
     DH.jobs.push({ id: id, key: key, rx: rx, ry: ry });
     DH.pumpJobs();
   },
