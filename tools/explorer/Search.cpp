@@ -19,7 +19,9 @@
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
 #include "game/managers/Inventory.h"
+#include "game/managers/ItemUseManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/managers/SceneIds.h"
 #include "tools/explorer/Explore.h"
 
 namespace explore {
@@ -261,12 +263,22 @@ std::vector<std::string> exploreBar(Session& s, const std::string& snap, const s
     return moves;
 }
 
-// "Use" on each item held, one move each, to be played in the room: the menu offers it for an
-// item that is used anywhere, and in one room only for an item that is used there alone.
-std::vector<std::string> usesOf(const std::vector<std::string>& items) {
+// "Use" on each item held that a rule of the game names for the room, one move each, to be
+// played in the room: the menu offers it for an item that is used anywhere, and in one room only
+// for an item that is used there alone. A use that no rule names for the room says the item
+// cannot be used here and changes nothing, whatever the record holds: the rules are the only
+// way "use" acts (the keys are used only in the keyholes' close-up).
+std::vector<std::string> usesOf(const std::vector<std::string>& items, const std::string& here) {
     std::vector<std::string> out;
     auto entries = game::TextContentManager::getInstance().xmllist().child("items");
+    static const auto rules = game::ItemUseManager::ruleWays();
+    auto named = [&](const std::string& item) {
+        if (game::ItemUseManager::slotValue(item)) return here == game::Rooms::House32_1.name;
+        return std::any_of(rules.begin(), rules.end(),
+                           [&](auto& r) { return r.key == item && (!r.room || here == r.room.name); });
+    };
     for (auto& item : items) {
+        if (!named(item)) continue;
         auto entry = entries.child(item.find('^') != std::string::npos ? "combine" : item.c_str());
         auto offers = [&](const char* verb) { return std::string(entry.attribute(verb).value()) == "true"; };
         auto use = [&](const char* link) {
@@ -301,7 +313,7 @@ std::vector<std::string> barMoves(Shared& sh, Session& s, const std::string& sna
         for (auto& f : faults) sh.fault(f);
         sh.barMoves.emplace(items, moves);
     }
-    auto uses = usesOf(held);
+    auto uses = usesOf(held, s.scene());
     moves.insert(moves.end(), uses.begin(), uses.end());
     return moves;
 }
@@ -560,8 +572,10 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         r.toCredits.push_back("(the credits)");
     }
 
-    // Hints: in every room state the first matching hint exists, is not done yet, and every
-    // way from there to the credits does it (so doing it is progress).
+    // Hints: in every room state the first matching hint exists and is not done yet; doing it is
+    // possible there and brings the credits strictly closer: every nearest state where its step
+    // is done lies fewer moves from the credits than the state the hint was given in; and every
+    // way from there to the credits does it.
     if (o.hint) {
         std::set<int> used;
         for (int i = 0; i < n; ++i)
@@ -575,11 +589,51 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
                 if (!(sh.nodes[c].arrives & bit)) ends.push_back(c);
             without[h] = distances(back, ends, 1, [&](int i) { return !(sh.nodes[i].done & bit); });
         }
+        // Per hint: how many moves away the nearest state with its step done is (a move into the
+        // credits that does it counts, the credits standing 0 moves from themselves), and how
+        // far from the credits the farthest of those nearest states is.
+        constexpr int kFar = 1 << 30;
+        std::map<int, std::tuple<std::vector<int>, std::vector<int>, std::vector<int>>> nearest;
+        for (int h : used) {
+            uint64_t bit = uint64_t(1) << h;
+            auto& [d, worst, best] = nearest[h];
+            d.assign(n, -1);
+            worst.assign(n, -1);
+            best.assign(n, -1);
+            std::vector<int> order;
+            for (int i = 0; i < n; ++i)
+                if (sh.nodes[i].done & bit) d[i] = 0, order.push_back(i);
+            for (int c : creditNodes)
+                if (d[c] < 0 && (sh.nodes[c].arrives & bit)) d[c] = 1, order.push_back(c);
+            for (size_t q = 0; q < order.size(); ++q)
+                for (int p : back[order[q]])
+                    if (d[p] < 0) d[p] = d[order[q]] + 1, order.push_back(p);
+            for (int i : order) {
+                if (d[i] == 0) {
+                    worst[i] = best[i] = toCredits[i] < 0 ? kFar : toCredits[i];
+                    continue;
+                }
+                bool arrives = d[i] == 1 && (sh.nodes[i].arrives & bit);
+                int w = arrives ? 0 : -1, b = arrives ? 0 : kFar;
+                for (int j : fwd[i])
+                    if (d[j] == d[i] - 1) w = std::max(w, worst[j]), b = std::min(b, best[j]);
+                worst[i] = w;
+                best[i] = b;
+            }
+        }
         auto wrong = [&](int i, const std::string& why) {
             ++r.hintFaultCount;
             if (r.hintFaults.size() >= 10) return;
             std::string line = why + "; the way there from New Game:";
             describeWay(line, wayTo(i));
+            if (getenv("DBG_HINT")) {
+                line += "\n  ON:";
+                for (int k = i, steps = 0; k >= 0 && toCredits[k] > 1 && steps < 14; ++steps) {
+                    int nx = -1;
+                    for (auto& e : sh.nodes[k].next) if (toCredits[e.to] == toCredits[k] - 1) { nx = e.to; line += " {" + sh.labels[e.label] + "}"; break; }
+                    k = nx;
+                }
+            }
             r.hintFaults.push_back(line);
         };
         for (int i = 0; i < n; ++i) {
@@ -595,6 +649,12 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
             if (nd.done & bit) wrong(i, "hint " + std::to_string(nd.hint) + " names a step already done " + at);
             else if (without[nd.hint][i] >= 0)
                 wrong(i, "hint " + std::to_string(nd.hint) + " names a step the credits can be reached without, " + at);
+            else if (auto& [d, worst, best] = nearest[nd.hint]; d[i] < 0)
+                wrong(i, "hint " + std::to_string(nd.hint) + " names a step that cannot be done from " + at);
+            else if (toCredits[i] >= 0 && worst[i] >= toCredits[i])
+                wrong(i, "hint " + std::to_string(nd.hint) + " done the nearest way (" + std::to_string(d[i]) +
+                             " moves) leaves the credits " + std::to_string(worst[i]) + " (best " + std::to_string(best[i]) + ") moves away instead of " +
+                             std::to_string(toCredits[i]) + ", " + at);
         }
     }
 
