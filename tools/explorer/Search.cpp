@@ -267,12 +267,13 @@ std::vector<std::string> exploreBar(Session& s, const std::string& snap, const s
 // played in the room: the menu offers it for an item that is used anywhere, and in one room only
 // for an item that is used there alone. A use that no rule names for the room says the item
 // cannot be used here and changes nothing, whatever the record holds: the rules are the only
-// way "use" acts (the keys are used only in the keyholes' close-up).
+// way "use" acts (the keys are used only in the keyholes' close-up). With no room: every use.
 std::vector<std::string> usesOf(const std::vector<std::string>& items, const std::string& here) {
     std::vector<std::string> out;
     auto entries = game::TextContentManager::getInstance().xmllist().child("items");
     static const auto rules = game::ItemUseManager::ruleWays();
     auto named = [&](const std::string& item) {
+        if (here.empty()) return true;  // every use, wherever the game is
         if (game::ItemUseManager::slotValue(item)) return here == game::Rooms::House32_1.name;
         return std::any_of(rules.begin(), rules.end(),
                            [&](auto& r) { return r.key == item && (!r.room || here == r.room.name); });
@@ -294,7 +295,7 @@ std::vector<std::string> usesOf(const std::vector<std::string>& items, const std
 // ways that change something for the items held (explored once per set of items, in the first
 // room they are held in) and "use" on each item.
 std::vector<std::string> barMoves(Shared& sh, Session& s, const std::string& snap, const std::vector<std::string>& way,
-                                  const Hash& key) {
+                                  const Hash& key, bool everyUse) {
     auto held = game::Inventory::getInstance().itemList;
     std::sort(held.begin(), held.end());
     std::string items = joined(held);
@@ -313,7 +314,8 @@ std::vector<std::string> barMoves(Shared& sh, Session& s, const std::string& sna
         for (auto& f : faults) sh.fault(f);
         sh.barMoves.emplace(items, moves);
     }
-    auto uses = usesOf(held, s.scene());
+    // A game broken on purpose may use an item where no rule of the table names it.
+    auto uses = usesOf(held, everyUse ? std::string() : s.scene());
     moves.insert(moves.end(), uses.begin(), uses.end());
     return moves;
 }
@@ -383,7 +385,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
         if (auto bar = std::find(actions.begin(), actions.end(), Session::kBarButton);
             !o.barStates && !inBar && s.inRoom() && bar != actions.end()) {
             actions.erase(bar);
-            auto moves = barMoves(sh, s, snap, way, key);
+            auto moves = barMoves(sh, s, snap, way, key, bool(o.tamper));
             actions.insert(actions.end(), moves.begin(), moves.end());
             fresh = false;
         }
@@ -621,19 +623,25 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
                 best[i] = b;
             }
         }
+        auto step = [&](int h) { return o.hintName ? "\"" + o.hintName(h) + "\"" : std::to_string(h); };
         auto wrong = [&](int i, const std::string& why) {
             ++r.hintFaultCount;
             if (r.hintFaults.size() >= 10) return;
             std::string line = why + "; the way there from New Game:";
             describeWay(line, wayTo(i));
-            if (getenv("DBG_HINT")) {
-                line += "\n  ON:";
-                for (int k = i, steps = 0; k >= 0 && toCredits[k] > 1 && steps < 14; ++steps) {
-                    int nx = -1;
-                    for (auto& e : sh.nodes[k].next) if (toCredits[e.to] == toCredits[k] - 1) { nx = e.to; line += " {" + sh.labels[e.label] + "}"; break; }
-                    k = nx;
-                }
+            line += "\n  the shortest way from there:";
+            std::vector<std::string> ahead;
+            for (int k = i; k >= 0 && toCredits[k] > 1 && ahead.size() < 12;) {
+                int next = -1;
+                for (auto& e : sh.nodes[k].next)
+                    if (toCredits[e.to] == toCredits[k] - 1) {
+                        next = e.to;
+                        ahead.push_back(sh.labels[e.label]);
+                        break;
+                    }
+                k = next;
             }
+            describeWay(line, ahead);
             r.hintFaults.push_back(line);
         };
         for (int i = 0; i < n; ++i) {
@@ -646,14 +654,21 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
                 continue;
             }
             uint64_t bit = uint64_t(1) << nd.hint;
-            if (nd.done & bit) wrong(i, "hint " + std::to_string(nd.hint) + " names a step already done " + at);
+            // Searching a part of the story, a hint at a step the part can be done without from
+            // New Game is for later in the story: it is checked where the credits end the search.
+            if (o.goal && without[nd.hint][0] >= 0) {
+                --r.hintsChecked;
+                ++r.hintsForLater;
+                continue;
+            }
+            if (nd.done & bit) wrong(i, "the hint " + step(nd.hint) + " names a step already done " + at);
             else if (without[nd.hint][i] >= 0)
-                wrong(i, "hint " + std::to_string(nd.hint) + " names a step the credits can be reached without, " + at);
+                wrong(i, "the hint " + step(nd.hint) + " names a step the credits can be reached without, " + at);
             else if (auto& [d, worst, best] = nearest[nd.hint]; d[i] < 0)
-                wrong(i, "hint " + std::to_string(nd.hint) + " names a step that cannot be done from " + at);
+                wrong(i, "the hint " + step(nd.hint) + " names a step that cannot be done from " + at);
             else if (toCredits[i] >= 0 && worst[i] >= toCredits[i])
-                wrong(i, "hint " + std::to_string(nd.hint) + " done the nearest way (" + std::to_string(d[i]) +
-                             " moves) leaves the credits " + std::to_string(worst[i]) + " (best " + std::to_string(best[i]) + ") moves away instead of " +
+                wrong(i, "the hint " + step(nd.hint) + ", done the nearest way (" + std::to_string(d[i]) +
+                             " moves), leaves the credits " + std::to_string(worst[i]) + " (best " + std::to_string(best[i]) + ") moves away instead of " +
                              std::to_string(toCredits[i]) + ", " + at);
         }
     }

@@ -27,6 +27,7 @@ struct SearchOptions {
     // for none; and which of the table's steps are done there (bit i for step i).
     std::function<int()> hint;
     std::function<uint64_t()> done;
+    std::function<std::string(int)> hintName;  // the name of the table's step i
     // Where the search ends instead of the credits (a part of the story): a state in which it
     // holds counts as arrived and is not explored further.
     std::function<bool()> goal;
@@ -80,6 +81,7 @@ struct SearchResult {
     std::vector<std::string> faults;       // broken invariants, states that do not restore
     // Hints: the states where the hint was checked, and those where it was wrong.
     long hintsChecked = 0;
+    long hintsForLater = 0;  // searching a part of the story: hints at steps after it
     std::vector<std::string> hintFaults;
     long hintFaultCount = 0;
     Census census;  // filled when the options ask for it

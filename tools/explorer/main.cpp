@@ -145,7 +145,9 @@ int runSearch(const explore::SearchOptions& o, const std::string& until) {
         printWay("  the shortest way there", d.way);
     }
     if (o.hint) {
-        std::printf("explorer: hints checked in %ld states, %ld wrong\n", r.hintsChecked, r.hintFaultCount);
+        std::printf("explorer: hints checked in %ld states, %ld wrong", r.hintsChecked, r.hintFaultCount);
+        if (r.hintsForLater) std::printf(" (%ld more at steps after the part searched)", r.hintsForLater);
+        std::printf("\n");
         for (auto& h : r.hintFaults) std::printf("HINT: %s\n", h.c_str());
     }
     if (o.census) printCensus(r.census);
@@ -285,6 +287,7 @@ int main(int argc, char** argv) {
     explore::SearchOptions o;
     o.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     o.hint = [] { return game::HintManager::stepFor(game::HintManager::facts()); };
+    o.hintName = [](int i) { return std::string(game::HintManager::steps()[size_t(i)].key); };
     o.done = [] { return game::HintManager::doneSteps(game::HintManager::facts()); };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
