@@ -1,10 +1,12 @@
 #include "tools/explorer/Search.h"
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -43,6 +45,34 @@ Hash hashOf(const std::string& s) {
     return {std::_Hash_bytes(s.data(), s.size(), 0x5bd1e995u), std::_Hash_bytes(s.data(), s.size(), 0xc2b2ae35u)};
 }
 
+// An anchor's snapshot is kept deflated: a save string is two kilobytes of field names that
+// differ little from state to state, and most states are anchors.
+std::string pack(const std::string& s) {
+    uLongf size = compressBound(uLong(s.size()));
+    std::string out(sizeof(uint32_t) + size, '\0');
+    uint32_t length = uint32_t(s.size());
+    std::memcpy(out.data(), &length, sizeof length);
+    if (compress2(reinterpret_cast<Bytef*>(out.data() + sizeof length), &size,
+                  reinterpret_cast<const Bytef*>(s.data()), uLong(s.size()), 6) != Z_OK)
+        return {};
+    out.resize(sizeof length + size);
+    out.shrink_to_fit();
+    return out;
+}
+
+std::string unpack(const std::string& packed) {
+    uint32_t length = 0;
+    if (packed.size() < sizeof length) return {};
+    std::memcpy(&length, packed.data(), sizeof length);
+    std::string out(length, '\0');
+    uLongf size = length;
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(packed.data() + sizeof length), uLong(packed.size() - sizeof length)) != Z_OK ||
+        size != length)
+        return {};
+    return out;
+}
+
 struct Edge {
     int to;
     uint32_t label;
@@ -53,7 +83,7 @@ struct Node {
     int parent = -1;   // the state it was first found from
     uint32_t via = 0;  // the action that found it
     int anchor = 0;    // the nearest room at rest on the way it was found by (itself for one)
-    std::string snap;  // for an anchor: what restores it
+    std::string snap;  // for an anchor: what restores it, packed
     std::vector<Edge> next;
     uint16_t room = 0;  // 1 + the index of its room, 0 off a room
     int16_t hint = -2;  // -2: never brought back, so never asked
@@ -151,6 +181,9 @@ struct Shared {
     std::vector<std::string> rooms;
     std::map<std::string, uint16_t> roomIndex;
     std::vector<std::string> faults;
+    // The states in a room with the bar closed, by their key with the keys aside outside the
+    // keyholes (their own key unless the search keeps where the keys are).
+    std::unordered_set<Hash, HashOfHash> rest;
     // The ways through the open bar for each set of items held (see barMoves).
     std::unordered_map<std::string, std::vector<std::string>> barMoves;
     int busy = 0;
@@ -173,7 +206,7 @@ struct Shared {
         int a = nodes[i].anchor;
         for (int j = i; j != a; j = nodes[j].parent) way.push_back(labels[nodes[j].via]);
         std::reverse(way.begin(), way.end());
-        return {nodes[a].snap, way};
+        return {unpack(nodes[a].snap), way};
     }
     void fault(const std::string& what) {
         if (faults.size() < 50) faults.push_back(what);
@@ -325,6 +358,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
     Session s;
     s.afterBoot = o.tamper;
     s.onePartnerRefused = !o.everyPartner;
+    s.keysAsideOutside = !o.keysKept;
     if (!s.newGame()) {
         std::lock_guard lock(sh.m);
         sh.fault("New Game does not lead to a room");
@@ -402,8 +436,10 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
             uint64_t arrives = s.creditsSeen() ? ~uint64_t(0) : credits && o.done ? o.done() : 0;
             std::string k, newSnap, room;
             bool anchor = false, inRoom = s.inRoom(), rest = inRoom && s.barClosed();
+            Hash merged;
             if (!credits) {
                 k = s.canonicalKey();
+                if (rest) merged = s.keysAsideOutside ? hashOf(k) : hashOf(s.canonicalKey(true));
                 anchor = s.atAnchor();
                 if (anchor) newSnap = Session::snapshot();
                 if (inRoom) room = s.scene();
@@ -425,6 +461,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
                 sh.nodes[i].arrives |= arrives;
                 continue;
             }
+            if (rest) sh.rest.insert(merged);
             auto [it, added] = sh.index.emplace(h, int(sh.nodes.size()));
             if (added) {
                 if (o.census) sh.census.count(k);
@@ -437,7 +474,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
                 if (inRoom) n.room = sh.room(room);
                 if (anchor) {
                     n.anchor = it->second;
-                    n.snap = std::move(newSnap);
+                    n.snap = pack(newSnap);
                 } else {
                     n.anchor = sh.nodes[i].anchor;
                 }
@@ -491,6 +528,7 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         eng::ThreadServices own;
         Session s;
         s.afterBoot = o.tamper;
+        s.keysAsideOutside = !o.keysKept;
         if (!s.newGame()) {
             r.faults.push_back("New Game does not lead to a room");
             return r;
@@ -499,9 +537,10 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         std::string first = s.canonicalKey();
         if (o.census) sh.census.count(first);
         n.key = hashOf(first);
-        n.snap = Session::snapshot();
+        n.snap = pack(Session::snapshot());
         n.inRoom = n.rest = true;
         n.room = sh.room(s.scene());
+        sh.rest.insert(hashOf(s.canonicalKey(true)));
         for (auto& b : s.invariants()) sh.fault(b + " at New Game");
         sh.index.emplace(n.key, 0);
         sh.nodes.push_back(std::move(n));
@@ -520,11 +559,10 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         if (sh.nodes[i].credits) creditNodes.push_back(i);
         r.explored += sh.nodes[i].explored;
         r.anchors += !sh.nodes[i].snap.empty();
-        if (sh.nodes[i].rest) {
-            ++r.restStates;
-            r.restDigest += sh.nodes[i].key.a ^ (sh.nodes[i].key.b >> 1);
-        }
     }
+    // Every rest state but New Game's is found by an action, which counts it; New Game is one.
+    r.restStates = long(sh.rest.size());
+    for (auto& h : sh.rest) r.restDigest += h.a ^ (h.b >> 1);
     r.barItemSets = long(sh.barMoves.size());
     auto all = [](int) { return true; };
     std::vector<int> pred;

@@ -33,11 +33,14 @@ struct SearchOptions {
     std::function<bool()> goal;
     // Counts what the states are made of (see Census), for finding what multiplies them.
     bool census = false;
-    // The checks of the search's two cuts: every screen of the open bar kept as a state of its
+    // The checks of the search's cuts: every screen of the open bar kept as a state of its
     // own (instead of each way through the bar taken as one move from the room), and every
     // item offered as a mix's second one (instead of one refused partner for all of them).
     bool barStates = false;
     bool everyPartner = false;
+    // And where the keys are (held or in the keyholes) kept in every state, not only in the
+    // keyholes' close-up.
+    bool keysKept = false;
 };
 
 // What the found states are made of: how many stand in a room at rest and how many in the open
