@@ -33,13 +33,15 @@ mergeInto(LibraryManager.library, {
       if (ticks.length >= 4096) ticks.shift();
       ticks.push([start, performance.now() - start]);
     },
-    // Art rasters not drawn in the last two frames go, least recently drawn first, until the
-    // cache fits its budget; those made for the tree about to be shown stay until it is.
+    // Art rasters not drawn in the last second's drawings go, least recently drawn first, until
+    // the cache fits its budget (a clip that flips between pictures, as a flickering lamp does,
+    // keeps them all); those made for the tree about to be shown stay until it is.
+    keepDrawings: 24,
     trimRasters: function (budget) {
       if (DH.rasterBytes <= budget) return;
       var list = [];
       DH.rasters.forEach(function (r, k) {
-        if (r.lastDrawn + 1 < DH.frame && !(r.batch === DH.prepareBatch && !r.shown)) list.push([r.lastDrawn, k, r]);
+        if (r.lastDrawn + DH.keepDrawings < DH.frame && !(r.batch === DH.prepareBatch && !r.shown)) list.push([r.lastDrawn, k, r]);
       });
       list.sort(function (a, b) { return a[0] - b[0]; });
       for (var i = 0; i < list.length && DH.rasterBytes > budget; ++i) {
