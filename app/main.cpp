@@ -1,6 +1,4 @@
 // The game's program: a window with SDL, or headless with a script of steps.
-#include <malloc.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -21,6 +19,7 @@
 #include "app/playthrough/Playthrough.h"
 #include "engine/backends/desktop/FileStoreService.h"
 #include "engine/backends/desktop/FolderFiles.h"
+#include "engine/backends/desktop/HeapPolicy.h"
 #include "engine/backends/desktop/ProcessHttpService.h"
 #include "engine/backends/desktop/TraceLog.h"
 #include "engine/backends/headless/HeadlessDriver.h"
@@ -451,9 +450,7 @@ int runWindow(const Options& o, const std::filesystem::path& dataDir) {
 
 int main(int argc, char** argv) {
     game::installRoomLayout();  // before any room clip is built
-    // One malloc arena: the art worker's allocations would otherwise keep an arena of their
-    // own resident (about 4 MiB) for the life of the program.
-    mallopt(M_ARENA_MAX, 1);
+    eng::settleHeapPolicy();
     Options o;
     if (!parse(argc, argv, o)) return 2;
     std::filesystem::path dataDir = chooseContentRoot();

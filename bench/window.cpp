@@ -11,7 +11,6 @@
 //   bench_window [--present auto|software|hardware] [--changes N] [--rest-ms MS]
 //
 // Run it on a display (bench/window-vs-yardstick.sh runs it under Xvfb beside the yardstick).
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/backends/desktop/HeapPolicy.h"
 #include "engine/backends/desktop/ProcessHttpService.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/content/ClipLibrary.h"
@@ -81,9 +81,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "built without the window\n");
     return 2;
 #else
-    // One malloc arena: the art worker's allocations would otherwise keep an arena of their
-    // own resident (about 4 MiB) for the life of the program.
-    mallopt(M_ARENA_MAX, 1);
+    eng::settleHeapPolicy();
     std::string present = "software";
     int changes = 10;
     double restMs = 1000;

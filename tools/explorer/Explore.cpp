@@ -459,23 +459,33 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 //  - selectedKey, except in the keyholes' close-up entered to place a key: only that visit reads
 //    it, and every way into it ("use" on a key) writes it first;
 //  - keyArray once the mirror is open: the keyholes and their close-up are gone then, and
-//    nothing else reads the keys in them.
+//    nothing else reads the keys in them;
+//  - outside the keyholes' close-up, where the keys are: in the keyholes (keyArray) or held.
+//    Which keys were found stays (isKey0 ... isKey6). A key is used in the close-up and nowhere
+//    else (it mixes with nothing, is not read and cannot be dropped), nothing outside the
+//    close-up reads keyArray (the mirror room only pictures the keys in it), and in the
+//    close-up any keys can be taken out (with the light on) and put in again, to any holes; so
+//    two states that differ only in where the keys are reach the same states outside the
+//    close-up and, once back in it, the same arrangements of the keys. The mirror's pull
+//    (its button, the light and the stone man) stays open until the mirror opens.
 // What the screen keeps outside the record stays in: the room's entry argument as the room now
 // holds it (the keyholes forget theirs when a key is taken out), a keypad's progress, and, off a
 // room at rest, the screen, the bar's menu and what there is to tap.
-std::string Session::recordAndItems() {
+std::string Session::recordAndItems(bool keysAsideOutside) {
     auto& status = game::GameStatus::getInstance();
     auto& current = game::SceneManager::getInstance().inScene();
     bool placing = game::SceneManager::getInstance().currentSceneId().value_or("") == "House32_1" && current &&
                    current->roomId() == "use_key";
     bool mirrorOpen = status.getBool(game::Flags::isMirrorOpen);
+    bool keysAside =
+        keysAsideOutside && game::SceneManager::getInstance().currentSceneId().value_or("") != "House32_1";
     static const std::set<std::string> left = {"gameTime", "gameStartTime", "saveTime", "pswdOnPaper",
                                                "currentSceneInId", "currentSceneRoomId"};
     std::vector<std::string> fields;
     for (auto& [name, value] : status.fields()) {
         if (left.count(name)) continue;
         if (name == game::Flags::selectedKey.name && !placing) continue;
-        if (name == game::Flags::keyArray.name && mirrorOpen) continue;
+        if (name == game::Flags::keyArray.name && (mirrorOpen || keysAside)) continue;
         fields.push_back(name + "=" + game::SaveAndLoadManager::valueText(value));
     }
     std::sort(fields.begin(), fields.end());
@@ -483,17 +493,18 @@ std::string Session::recordAndItems() {
     for (auto& f : fields) key += f + "&";
     auto& held = game::Inventory::getInstance();
     key += "|items:";
-    for (auto& k : sorted(held.itemList)) key += k + ",";
+    for (auto& k : sorted(held.itemList))
+        if (!keysAside || !game::keyholes::valueOfKey(k)) key += k + ",";
     key += "|aside:";
     for (auto& k : sorted(held.savedItemList)) key += k + ",";
     return key;
 }
 
-std::string Session::canonicalKey() {
+std::string Session::canonicalKey(bool keysAside) {
     const std::string shown = scene();
     auto& current = game::SceneManager::getInstance().inScene();
     std::string arg = current ? current->roomId() : std::string();
-    std::string key = recordAndItems();
+    std::string key = recordAndItems(keysAside);
     key += "|at:" + shown + "(" + arg + ")";
     if (!inRoom()) key += "|screen";
     if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;
