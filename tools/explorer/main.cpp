@@ -276,8 +276,8 @@ void usage() {
         "  --census prints what the states are made of: at rest or in the bar, the records and\n"
         "  item sets, the values each field takes and the states of each room.\n"
         "  --bar-states keeps every screen of the open bar as a state, --every-partner offers\n"
-        "  every item as a mix's second one, --keys-kept keeps where the keys are in every\n"
-        "  state: the search without its cuts, to check them.");
+        "  every item as a mix's second one, --keys-kept keeps where the keys are and the\n"
+        "  mirror room's light in every state: the search without its cuts, to check them.");
 }
 
 }  // namespace
