@@ -471,7 +471,9 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 //  - the mirror room's light (isMirrorLightOn) outside the mirror room and its close-ups: only
 //    they read it (what the keyholes, the pad and the slot show and take), and its switch in
 //    the mirror room turns it on and off at any time, so a state with the light on and the same
-//    with it off reach the same states once back in the mirror room, and the same elsewhere.
+//    with it off reach the same states once back in the mirror room, and the same elsewhere;
+//  - whether the front door was unlocked, once it is broken: both its sides read the break
+//    first and stay shut then, and nothing else reads the lock.
 // What the screen keeps outside the record stays in: the room's entry argument as the room now
 // holds it (the keyholes forget theirs when a key is taken out), a keypad's progress, and, off a
 // room at rest, the screen, the bar's menu and what there is to tap.
@@ -492,6 +494,9 @@ std::string Session::recordAndItems(bool keysAsideOutside) {
         if (name == game::Flags::selectedKey.name && !placing) continue;
         if (name == game::Flags::keyArray.name && (mirrorOpen || keysAside)) continue;
         if (name == game::Flags::isMirrorLightOn.name && lightAside) continue;
+        if (name == game::Flags::isFrontDoorUnlock.name && keysAsideOutside &&
+            status.getBool(game::Flags::isFrontDoorBroken))
+            continue;
         fields.push_back(name + "=" + game::SaveAndLoadManager::valueText(value));
     }
     std::sort(fields.begin(), fields.end());
