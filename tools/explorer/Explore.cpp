@@ -467,7 +467,13 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 //    close-up any keys can be taken out (with the light on) and put in again, to any holes; so
 //    two states that differ only in where the keys are reach the same states outside the
 //    close-up and, once back in it, the same arrangements of the keys. The mirror's pull
-//    (its button, the light and the stone man) stays open until the mirror opens.
+//    (its button, the light and the stone man) stays open until the mirror opens;
+//  - the mirror room's light (isMirrorLightOn) outside the mirror room and its close-ups: only
+//    they read it (what the keyholes, the pad and the slot show and take), and its switch in
+//    the mirror room turns it on and off at any time, so a state with the light on and the same
+//    with it off reach the same states once back in the mirror room, and the same elsewhere;
+//  - whether the front door was unlocked, once it is broken: both its sides read the break
+//    first and stay shut then, and nothing else reads the lock.
 // What the screen keeps outside the record stays in: the room's entry argument as the room now
 // holds it (the keyholes forget theirs when a key is taken out), a keypad's progress, and, off a
 // room at rest, the screen, the bar's menu and what there is to tap.
@@ -477,8 +483,9 @@ std::string Session::recordAndItems(bool keysAsideOutside) {
     bool placing = game::SceneManager::getInstance().currentSceneId().value_or("") == "House32_1" && current &&
                    current->roomId() == "use_key";
     bool mirrorOpen = status.getBool(game::Flags::isMirrorOpen);
-    bool keysAside =
-        keysAsideOutside && game::SceneManager::getInstance().currentSceneId().value_or("") != "House32_1";
+    const std::string here = game::SceneManager::getInstance().currentSceneId().value_or("");
+    bool keysAside = keysAsideOutside && here != "House32_1";
+    bool lightAside = keysAsideOutside && here.rfind("House32", 0) != 0;
     static const std::set<std::string> left = {"gameTime", "gameStartTime", "saveTime", "pswdOnPaper",
                                                "currentSceneInId", "currentSceneRoomId"};
     std::vector<std::string> fields;
@@ -486,6 +493,10 @@ std::string Session::recordAndItems(bool keysAsideOutside) {
         if (left.count(name)) continue;
         if (name == game::Flags::selectedKey.name && !placing) continue;
         if (name == game::Flags::keyArray.name && (mirrorOpen || keysAside)) continue;
+        if (name == game::Flags::isMirrorLightOn.name && lightAside) continue;
+        if (name == game::Flags::isFrontDoorUnlock.name && keysAsideOutside &&
+            status.getBool(game::Flags::isFrontDoorBroken))
+            continue;
         fields.push_back(name + "=" + game::SaveAndLoadManager::valueText(value));
     }
     std::sort(fields.begin(), fields.end());

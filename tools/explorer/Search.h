@@ -38,8 +38,8 @@ struct SearchOptions {
     // item offered as a mix's second one (instead of one refused partner for all of them).
     bool barStates = false;
     bool everyPartner = false;
-    // And where the keys are (held or in the keyholes) kept in every state, not only in the
-    // keyholes' close-up.
+    // And where the keys are (held or in the keyholes), the mirror room's light and the front
+    // door's lock once the door is broken kept in every state (see Session::canonicalKey).
     bool keysKept = false;
 };
 

@@ -133,7 +133,7 @@ int runSearch(const explore::SearchOptions& o, const std::string& until) {
     if (o.barStates) std::printf(", the open bar's screens kept as states");
     else std::printf(", the bar browsed in one move for each of %ld sets of items held", r.barItemSets);
     std::printf("%s%s\n", o.everyPartner ? ", every partner of a mix offered" : "",
-                o.keysKept ? ", where the keys are kept in every state" : "");
+                o.keysKept ? ", where the keys are, the light and the front door's lock kept in every state" : "");
     if (!r.toCredits.empty()) printWay("explorer: the shortest way to the credits", r.toCredits);
     else if (!r.exhausted) std::printf("explorer: the credits not reached before the search stopped\n");
     else std::printf("DEAD END: the credits are reached from no state\n");
@@ -276,8 +276,9 @@ void usage() {
         "  --census prints what the states are made of: at rest or in the bar, the records and\n"
         "  item sets, the values each field takes and the states of each room.\n"
         "  --bar-states keeps every screen of the open bar as a state, --every-partner offers\n"
-        "  every item as a mix's second one, --keys-kept keeps where the keys are in every\n"
-        "  state: the search without its cuts, to check them.");
+        "  every item as a mix's second one, --keys-kept keeps where the keys are, the mirror\n"
+        "  room's light and the front door's lock in every state: the search without its cuts,\n"
+        "  to check them.");
 }
 
 }  // namespace
