@@ -9,6 +9,7 @@
 #include "engine/display/Tappable.h"
 #include "engine/services/Services.h"
 #include "game/ConfirmPanel.h"
+#include "game/constants/ItemViewType.h"
 #include "game/Scene.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/Inventory.h"
@@ -28,9 +29,19 @@ namespace explore {
 
 namespace {
 
+// The object's path from the stage by the names of its parents; an object of a scene from the
+// scene, by its id ("House01/bg/hook"): the scene and its clip have no names of their own.
 std::string pathOf(const eng::DisplayObject* o) {
     std::vector<std::string> parts;
-    for (; o && o->parent(); o = o->parent()) parts.push_back(o->name().empty() ? "?" : o->name());
+    for (; o && o->parent(); o = o->parent()) {
+        if (auto scene = dynamic_cast<const game::Scene*>(o)) {
+            parts.push_back(scene->id());
+            break;
+        }
+        auto owner = dynamic_cast<const game::Scene*>(o->parent());
+        if (owner && owner->mainMovie().get() == o) continue;
+        parts.push_back(o->name().empty() ? "?" : o->name());
+    }
     std::string s;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.empty() ? "" : "/") + *it;
     return s;
@@ -249,9 +260,23 @@ std::vector<std::string> Session::actions(bool inBar) {
         for (int i = 0; i < game::keyholes::kCount; ++i)
             if (int v = game::keyholes::slot(status, i); v && v != game::keyholes::kOrder[i] - '0') wrongIn = true;
     }
+    // The second item of a mix: the partners the rules accept, and one refused for them all.
+    std::string mixing;
+    if (auto nav = game::ItemManager::getInstance().navigation();
+        inBar && onePartnerRefused && nav && nav->itemViewType == game::ItemViewType::READY_COMBINE && nav->highLightNavi)
+        mixing = nav->highLightNavi->id;
+    bool refusedOffered = false;
+    const std::string strip = "/navigation/strip/";
     for (auto& t : targets(driver_->stage())) {
         const std::string& n = t.name;
         if (n.size() > 8 && n.compare(n.size() - 8, 8, "/quitbtn") == 0) continue;  // restarting: a new game
+        if (size_t at = n.find(strip); !mixing.empty() && at != std::string::npos) {
+            std::string partner = n.substr(at + strip.size());
+            if (partner != mixing && game::ItemManager::combinedKey(mixing, partner).empty()) {
+                if (refusedOffered) continue;
+                refusedOffered = true;
+            }
+        }
         if (placing && wrongIn && !inBar && n.size() > 8 && n.compare(n.size() - 8, 7, "/bg/btn") == 0) {
             int hole = n.back() - '0';
             if (hole >= 0 && hole < game::keyholes::kCount && selected != game::keyholes::kOrder[hole] - '0') continue;
@@ -268,7 +293,25 @@ std::vector<std::string> Session::actions(bool inBar) {
     return out;
 }
 
+std::vector<std::string> Session::taps(const std::string& action) {
+    std::vector<std::string> out;
+    const std::string sep = kThen;
+    for (size_t at = 0;;) {
+        size_t end = action.find(sep, at);
+        out.push_back(action.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return out;
+        at = end + sep.size();
+    }
+}
+
 bool Session::act(const std::string& action) {
+    if (action.find(kThen) != std::string::npos) {
+        for (auto& tap : taps(action))
+            if (!act(tap)) return false;
+        // What the bar did is done: it closes as its button closes it, unless it closed itself.
+        if (inRoom() && !barClosed() && !game::SceneManager::getInstance().switching()) return act(kBarButton);
+        return true;
+    }
     for (auto& t : targets(driver_->stage(), &action))
         if (t.name == action) {
             eng::Point at{t.x, t.y};
@@ -416,24 +459,44 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 //  - selectedKey, except in the keyholes' close-up entered to place a key: only that visit reads
 //    it, and every way into it ("use" on a key) writes it first;
 //  - keyArray once the mirror is open: the keyholes and their close-up are gone then, and
-//    nothing else reads the keys in them.
+//    nothing else reads the keys in them;
+//  - outside the keyholes' close-up, where the keys are: in the keyholes (keyArray) or held.
+//    Which keys were found stays (isKey0 ... isKey6). A key is used in the close-up and nowhere
+//    else (it mixes with nothing, is not read and cannot be dropped), nothing outside the
+//    close-up reads keyArray (the mirror room only pictures the keys in it), and in the
+//    close-up any keys can be taken out (with the light on) and put in again, to any holes; so
+//    two states that differ only in where the keys are reach the same states outside the
+//    close-up and, once back in it, the same arrangements of the keys. The mirror's pull
+//    (its button, the light and the stone man) stays open until the mirror opens;
+//  - the mirror room's light (isMirrorLightOn) outside the mirror room and its close-ups: only
+//    they read it (what the keyholes, the pad and the slot show and take), and its switch in
+//    the mirror room turns it on and off at any time, so a state with the light on and the same
+//    with it off reach the same states once back in the mirror room, and the same elsewhere;
+//  - whether the front door was unlocked, once it is broken: both its sides read the break
+//    first and stay shut then, and nothing else reads the lock.
 // What the screen keeps outside the record stays in: the room's entry argument as the room now
 // holds it (the keyholes forget theirs when a key is taken out), a keypad's progress, and, off a
 // room at rest, the screen, the bar's menu and what there is to tap.
-std::string Session::canonicalKey() {
+std::string Session::recordAndItems(bool keysAsideOutside) {
     auto& status = game::GameStatus::getInstance();
-    const std::string shown = scene();
     auto& current = game::SceneManager::getInstance().inScene();
-    std::string arg = current ? current->roomId() : std::string();
-    bool placing = shown == "House32_1" && arg == "use_key";
+    bool placing = game::SceneManager::getInstance().currentSceneId().value_or("") == "House32_1" && current &&
+                   current->roomId() == "use_key";
     bool mirrorOpen = status.getBool(game::Flags::isMirrorOpen);
+    const std::string here = game::SceneManager::getInstance().currentSceneId().value_or("");
+    bool keysAside = keysAsideOutside && here != "House32_1";
+    bool lightAside = keysAsideOutside && here.rfind("House32", 0) != 0;
     static const std::set<std::string> left = {"gameTime", "gameStartTime", "saveTime", "pswdOnPaper",
                                                "currentSceneInId", "currentSceneRoomId"};
     std::vector<std::string> fields;
     for (auto& [name, value] : status.fields()) {
         if (left.count(name)) continue;
         if (name == game::Flags::selectedKey.name && !placing) continue;
-        if (name == game::Flags::keyArray.name && mirrorOpen) continue;
+        if (name == game::Flags::keyArray.name && (mirrorOpen || keysAside)) continue;
+        if (name == game::Flags::isMirrorLightOn.name && lightAside) continue;
+        if (name == game::Flags::isFrontDoorUnlock.name && keysAsideOutside &&
+            status.getBool(game::Flags::isFrontDoorBroken))
+            continue;
         fields.push_back(name + "=" + game::SaveAndLoadManager::valueText(value));
     }
     std::sort(fields.begin(), fields.end());
@@ -441,9 +504,18 @@ std::string Session::canonicalKey() {
     for (auto& f : fields) key += f + "&";
     auto& held = game::Inventory::getInstance();
     key += "|items:";
-    for (auto& k : sorted(held.itemList)) key += k + ",";
+    for (auto& k : sorted(held.itemList))
+        if (!keysAside || !game::keyholes::valueOfKey(k)) key += k + ",";
     key += "|aside:";
     for (auto& k : sorted(held.savedItemList)) key += k + ",";
+    return key;
+}
+
+std::string Session::canonicalKey(bool keysAside) {
+    const std::string shown = scene();
+    auto& current = game::SceneManager::getInstance().inScene();
+    std::string arg = current ? current->roomId() : std::string();
+    std::string key = recordAndItems(keysAside);
     key += "|at:" + shown + "(" + arg + ")";
     if (!inRoom()) key += "|screen";
     if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;

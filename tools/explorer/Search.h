@@ -27,11 +27,20 @@ struct SearchOptions {
     // for none; and which of the table's steps are done there (bit i for step i).
     std::function<int()> hint;
     std::function<uint64_t()> done;
+    std::function<std::string(int)> hintName;  // the name of the table's step i
     // Where the search ends instead of the credits (a part of the story): a state in which it
     // holds counts as arrived and is not explored further.
     std::function<bool()> goal;
     // Counts what the states are made of (see Census), for finding what multiplies them.
     bool census = false;
+    // The checks of the search's cuts: every screen of the open bar kept as a state of its
+    // own (instead of each way through the bar taken as one move from the room), and every
+    // item offered as a mix's second one (instead of one refused partner for all of them).
+    bool barStates = false;
+    bool everyPartner = false;
+    // And where the keys are (held or in the keyholes), the mirror room's light and the front
+    // door's lock once the door is broken kept in every state (see Session::canonicalKey).
+    bool keysKept = false;
 };
 
 // What the found states are made of: how many stand in a room at rest and how many in the open
@@ -52,7 +61,7 @@ struct Census {
 };
 
 struct DeadEnd {
-    std::vector<std::string> way;  // the shortest way there from New Game
+    std::vector<std::string> way;  // the shortest way there from New Game, tap by tap
     std::string state;             // the state's description
 };
 
@@ -64,12 +73,18 @@ struct SearchResult {
     std::vector<std::string> rooms;        // every room a state stands in
     std::vector<DeadEnd> deadEnds;         // the first few, nearest New Game first
     long deadEndCount = 0;
-    int longestToCredits = 0;              // the longest of the shortest ways to the credits
+    // The states in a room with the bar closed, and a digest of them that does not depend on
+    // the order they were found in: two searches that reach the same states give the same.
+    long restStates = 0;
+    uint64_t restDigest = 0;
+    long barItemSets = 0;                  // the sets of items whose bar was explored
+    int longestToCredits = 0;              // the longest of the shortest ways to the credits, in moves
     std::vector<std::string> longestFrom;  // the way from New Game to where it starts
     std::vector<std::string> toCredits;    // the shortest way from New Game to the credits
     std::vector<std::string> faults;       // broken invariants, states that do not restore
     // Hints: the states where the hint was checked, and those where it was wrong.
     long hintsChecked = 0;
+    long hintsForLater = 0;  // searching a part of the story: hints at steps after it
     std::vector<std::string> hintFaults;
     long hintFaultCount = 0;
     Census census;  // filled when the options ask for it

@@ -25,9 +25,9 @@ mergeInto(LibraryManager.library, {
   },
   dh_play_gesture: function (ptr, n) {
     var canvas = document.getElementById('stage'), r = canvas.getBoundingClientRect();
-    var dpr = window.devicePixelRatio || 1, actions = [], at = ptr >> 3;
+    var px = r.width > 0 ? canvas.width / r.width : 1, actions = [], at = ptr >> 3;  // canvas pixels a CSS pixel
     for (var i = 0; i < n; ++i, at += 3)
-      actions.push([['down', 'move', 'up', 'hover'][HEAPF64[at]], r.left + HEAPF64[at + 1] / dpr, r.top + HEAPF64[at + 2] / dpr]);
+      actions.push([['down', 'move', 'up', 'hover'][HEAPF64[at]], r.left + HEAPF64[at + 1] / px, r.top + HEAPF64[at + 2] / px]);
     var g = { id: window.dhPlay.next++, actions: actions };
     window.dhPlay.gestures.push(g);
     return g.id;
