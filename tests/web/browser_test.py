@@ -564,41 +564,59 @@ def finger(browser, gesture):
 # The whole route of the desktop's playthrough, from the loader to the walkthrough screen,
 # played inside the page (index.html?play=LANG, the play build) on a clock eight times as fast
 # as the browser's; every tap and drag of the player is made here with the browser's touch input.
-ROUTE_LIMIT_S = 1200
+# The languages play side by side, each in a browser of its own.
+ROUTE_LIMIT_S = 1500
 
 
-def play_the_route(run, lang):
-    log_path = os.path.join(run.out, 'route-%s.log' % lang)
-    with browser_page(run, query='?play=' + lang) as (b, page), open(log_path, 'w') as log:
-        cpu, start, result = browser_cpu_seconds(b), time.time(), None
-        while result is None:
-            gestures, lines, result = page.js(
-                'var p = window.dhPlay; return [p.gestures.splice(0), p.lines.splice(0), p.result];')
-            log.write(''.join(line + '\n' for line in lines))
-            log.flush()
-            for g in gestures:
-                finger(b, g)
-                page.js('window.dhPlay.delivered = arguments[0]', g['id'])
-            assert time.time() - start < ROUTE_LIMIT_S, 'the route was not played within %d s (scene %s; %s)' % (
-                ROUTE_LIMIT_S, page.scene(), log_path)
-            if not gestures:
-                time.sleep(0.005)
-        wall, cpu = time.time() - start, browser_cpu_seconds(b) - cpu
-        page.picture().save(os.path.join(run.out, 'web-route-%s-end.png' % lang))
+class RoutePlay:
+    def __init__(self, run, lang, stack):
+        self.lang = lang
+        self.log_path = os.path.join(run.out, 'route-%s.log' % lang)
+        self.b, self.page = stack.enter_context(browser_page(run, query='?play=' + lang))
+        self.log = stack.enter_context(open(self.log_path, 'w'))
+        self.cpu, self.start, self.result = browser_cpu_seconds(self.b), time.time(), None
+
+    def step(self):
+        """Makes the gestures the player asks for; answers whether there were any."""
+        gestures, lines, self.result = self.page.js(
+            'var p = window.dhPlay; return [p.gestures.splice(0), p.lines.splice(0), p.result];')
+        self.log.write(''.join(line + '\n' for line in lines))
+        self.log.flush()
+        for g in gestures:
+            finger(self.b, g)
+            self.page.js('window.dhPlay.delivered = arguments[0]', g['id'])
+        if self.result is not None:
+            self.wall, self.cpu = time.time() - self.start, browser_cpu_seconds(self.b) - self.cpu
+        return bool(gestures)
+
+    def outcome(self, run):
+        """The figures, and what went wrong (None when nothing did)."""
+        if self.result is None:
+            return 'not played within %d s (scene %s; see %s)' % (ROUTE_LIMIT_S, self.page.scene(), self.log_path)
+        self.page.picture().save(os.path.join(run.out, 'web-route-%s-end.png' % self.lang))
         run.figures.append('route %s: %d steps, %d frames, %.0f s wall, %.0f s of the browser\'s CPU' % (
-            lang, result['steps'], result['frames'], wall, cpu))
-        assert result['ok'], 'the route stopped: %s (see %s)' % (result['error'], log_path)
-        assert page.scene() == 'FeatureMovie', 'the route ended on %s' % page.scene()
+            self.lang, self.result['steps'], self.result['frames'], self.wall, self.cpu))
+        if not self.result['ok']:
+            return 'stopped: %s (see %s)' % (self.result['error'], self.log_path)
+        if self.page.scene() != 'FeatureMovie':
+            return 'ended on %s' % self.page.scene()
+        return None
 
 
 @test
-def the_whole_route_in_english(run):
-    play_the_route(run, 'en')
-
-
-@test
-def the_whole_route_in_chinese(run):
-    play_the_route(run, 'cn')
+def the_whole_route_in_english_and_chinese(run):
+    with contextlib.ExitStack() as stack:
+        plays = [RoutePlay(run, lang, stack) for lang in ('en', 'cn')]
+        end = time.time() + ROUTE_LIMIT_S
+        while time.time() < end and any(p.result is None for p in plays):
+            busy = False
+            for p in plays:
+                if p.result is None:
+                    busy = p.step() or busy
+            if not busy:
+                time.sleep(0.005)
+        wrong = ['%s: %s' % (p.lang, w) for p in plays for w in [p.outcome(run)] if w]
+        assert not wrong, 'the route ' + '; '.join(wrong)
 
 
 class ConfigServer:
