@@ -24,7 +24,7 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== the browser version, played in headless Chromium on a phone's screen"
-bash scripts/build-web.sh build-web
+DH_WEB_TARGETS="doctors-house doctors-house-play" bash scripts/build-web.sh build-web
 /usr/bin/python3 tests/web/browser_test.py --site build-web/site --desktop build/app/doctors-house --out build-web/test-out
 
 echo "== explorer (every state of the story up to the attack behind the fourth door) and monkey (bounded)"
