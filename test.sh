@@ -29,7 +29,7 @@ bash scripts/build-web.sh build-web
 
 echo "== explorer (every state of the whole game, to the end) and monkey (bounded)"
 # The hints that do not bring the credits closer the nearest way are printed, not failed for:
-# the late story's table still has them (the explorer's README section says which).
+# the table still has some after the kitchen (the explorer's README section says where).
 ./build/tools/explorer --threads "$jobs" --max-seconds 1200 --hints-closer-reported
 ./build/tools/explorer --monkey 100000 --seed 1
 

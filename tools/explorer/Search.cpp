@@ -664,8 +664,8 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         auto step = [&](int h) { return o.hintName ? "\"" + o.hintName(h) + "\"" : std::to_string(h); };
         auto wrong = [&](int i, const std::string& why, bool notCloser = false) {
             ++(notCloser ? r.hintsNotCloser : r.hintFaultCount);
-            ++r.hintFaultsByStep[step(sh.nodes[i].hint)];
-            if (r.hintFaults.size() >= 10) return;
+            // The first of each step is printed, nearest New Game first.
+            if (r.hintFaultsByStep[step(sh.nodes[i].hint)]++ || r.hintFaults.size() >= 20) return;
             std::string line = why + "; the way there from New Game:";
             describeWay(line, wayTo(i));
             line += "\n  the shortest way from there:";
