@@ -14,6 +14,7 @@ import base64
 import functools
 import http.server
 import io
+import json
 import os
 import shutil
 import subprocess
@@ -54,7 +55,7 @@ window.dhTest = {
   },
   // A stage point as a point of the page, in CSS pixels.
   client: function (x, y) {
-    var v = dhTest.view(), r = document.getElementById('stage').getBoundingClientRect(), d = window.devicePixelRatio;
+    var v = dhTest.view(), c = document.getElementById('stage'), r = c.getBoundingClientRect(), d = c.width / r.width;
     return [r.left + (v[0] + x * v[2] / 600) / d, r.top + (v[1] + y * v[3] / 400) / d];
   },
   picture: function () {
@@ -541,6 +542,91 @@ def offline_after_the_first_visit(run):
     finally:
         b.close()
         site.close()
+
+
+# Lays out text-fit's placements in the page (app/web/TextFitProbe.cpp): for each, its figures
+# [lines, width, height, box width, box height] and the unwrapped widths of its words; for a
+# book's page, the figures of each sheet the page's reader cut it into.
+FIT_JS = r'''
+var rows = arguments[0], M = Module, out = [];
+function str(s) { var b = new TextEncoder().encode(s + '\0'), p = M._malloc(b.length); M.HEAPU8.set(b, p); return p; }
+var room = 64, f = M._malloc(8 * 5 * room);
+function figures(i) { var a = []; for (var k = 0; k < 5; ++k) a.push(M.HEAPF64[(f >> 3) + 5 * i + k]); return a; }
+rows.forEach(function (r) {
+  var clip = r.book !== undefined ? 'TextPage' : r.clip, path = r.book !== undefined ? 'pageContentText' : r.path;
+  var pc = str(clip), pp = str(path), res = { sheets: [], words: [] };
+  if (r.book !== undefined) {
+    var pt = str(r.book), n = M._dh_fit_book(pt, r.lang === 'cn' ? 1 : 0, f, room);
+    for (var i = 0; i < Math.min(n, room); ++i) res.sheets.push(figures(i));
+    if (n < 0) res.missing = true;
+    M._free(pt);
+  } else {
+    var pt = str(r.text);
+    if (M._dh_fit_place(pc, pp, pt, r.rich ? 1 : 0, f)) res.sheets.push(figures(0)); else res.missing = true;
+    M._free(pt);
+  }
+  r.words.forEach(function (w) { var pw = str(w); res.words.push(M._dh_fit_word(pc, pp, pw)); M._free(pw); });
+  M._free(pc); M._free(pp);
+  out.push(res);
+});
+M._free(f);
+return out;
+'''
+
+
+def web_fit_failures(rows, results):
+    """text-fit's verdicts on the page's figures: a line wider than its box, text taller than a
+    fixed box or a one-line field, a one-line text that breaks, a word wider than its box."""
+    failures = []
+    for r, res in zip(rows, results):
+        where = '%s [%s] %s: ' % (r['key'], r['lang'], 'TextPage:pageContentText' if 'book' in r else r['clip'] + ':' + r['path'])
+        if res.get('missing'):
+            failures.append(where + 'no such text field in the content')
+            continue
+        fit = 'fixed' if 'book' in r else r['fit']
+        for n, (lines, w, h, bw, bh) in enumerate(res['sheets']):
+            sheet = ' (sheet %d of %d)' % (n + 1, len(res['sheets'])) if len(res['sheets']) > 1 else ''
+            if fit == 'one-line' and lines > 1:
+                failures.append(where + '%d lines in a one-line field' % lines)
+            if w > bw:
+                failures.append(where + '%.1f wide in a box %.1f wide%s' % (w, bw, sheet))
+            if fit != 'wrapped' and h > bh:
+                failures.append(where + '%d lines, %.1f tall in a box %.1f tall%s' % (lines, h, bh, sheet))
+        if fit != 'one-line' and res['sheets']:
+            bw = res['sheets'][0][3]
+            for word, w in zip(r['words'], res['words']):
+                if w > bw:
+                    failures.append(where + 'the word "%s" is %.1f wide in a box %.1f wide' % (word, w, bw))
+    return failures
+
+
+@test
+def text_fits_the_web_layout(run):
+    """Every placement of the text-fit check, laid out by the browser in the game's fonts."""
+    text_fit = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(run.args.desktop))), 'tools', 'text-fit')
+    placements = os.path.join(run.out, 'text-fit-placements.jsonl')
+    r = subprocess.run([text_fit, '--quiet', '--placements', placements], capture_output=True, text=True, timeout=300)
+    assert r.returncode in (0, 1), 'text-fit could not run: ' + r.stdout + r.stderr
+    with open(placements, encoding='utf-8') as f:
+        rows = [json.loads(line) for line in f if line.strip()]
+    assert rows, 'text-fit wrote no placements'
+    b = Browser()
+    try:
+        page = Page(b, run.site.url)
+        page.open()
+        end = time.time() + 60
+        while not page.js('return !!window.dhRestComplete') and time.time() < end:
+            time.sleep(0.1)  # the whole Chinese font comes with the rest of the content
+        assert page.js('return !!window.dhRestComplete'), 'the rest of the content never came'
+        results = page.js(FIT_JS, rows)
+    finally:
+        b.close()
+    failures = web_fit_failures(rows, results)
+    texts = len(set((x['key'], x['lang']) for x in rows))
+    sheets = sum(len(x['sheets']) for x in results)
+    run.figures.append('text-fit on the web layout: %d texts in %d placements (%d fields and sheets), %d failure(s)' % (
+        texts, len(rows), sheets, len(failures)))
+    assert not failures, '%d text(s) overflow in the browser: %s' % (len(failures), '; '.join(failures[:8]))
 
 
 def main():
