@@ -21,6 +21,8 @@ const std::vector<HintStep>& HintManager::steps() {
     // in the hall and the washroom it lies in, where taking it costs the fewest steps.
     // A step is done by its own flag or, where the story can pass it by later, by what comes
     // after it.
+    // At the mirror's pad and keyholes, what the close-up asks comes before the cup and the
+    // water left behind; on the way to a key beyond the diary's room, that key comes first.
     static const std::vector<HintStep> table = {
         {"hook", "isHook"},
         {"plane", "!isPlaneOnTree"},
@@ -47,14 +49,16 @@ const std::vector<HintStep>& HintManager::steps() {
         {"stoneman", "isStoneMan"},
         {"key3", "isKey3"},
         {"door3", "isUnlock3"},
-        {"cup", "isCup"},
-        {"water", "isWater"},
+        {"cup", "isCup", "!in:House32_0&!in:House32_1"},
+        {"water", "isWater", "!in:House32_0&!in:House32_1"},
         {"key4", "isKey4"},
         {"door4", "isAttacked"},
         {"box", "isBox"},
         {"door4again", "isUnlock4"},
+        {"key6near", "isKey6", "in:House27|in:House28|in:House28_0"},
+        {"key5near", "isKey5", "in:House25|in:House26"},
         {"diary", "isDiary"},
-        {"key5", "isKey5"},
+        {"key5", "isKey5", "!in:House32_0"},
         {"key6", "isKey6"},
         {"mirror", "isMirrorDown"},
         {"pad", "isSlotShown"},
