@@ -23,6 +23,8 @@ const std::vector<HintStep>& HintManager::steps() {
     // after it.
     // At the mirror's pad and keyholes, what the close-up asks comes before the cup and the
     // water left behind; on the way to a key beyond the diary's room, that key comes first.
+    // Through the orange door first, the old man's wing is seen to before the fifth door and its
+    // wire; and beside the open mirror, the folder in it is taken before the old man asks for it.
     static const std::vector<HintStep> table = {
         {"hook", "isHook"},
         {"plane", "!isPlaneOnTree"},
@@ -64,9 +66,10 @@ const std::vector<HintStep>& HintManager::steps() {
         {"pad", "isSlotShown"},
         {"slot", "isStoneManIn"},
         {"keyholes", "isMirrorOpen"},
-        {"door5", "isUnlock5"},
-        {"wire", "isWire"},
+        {"door5", "isUnlock5", "isReadyEnding|!isUnlock6|!in:House10&!in:House29&!in:House30&!in:House31&!in:House32"},
+        {"wire", "isWire", "isReadyEnding|!isUnlock6|!in:House10&!in:House29&!in:House30&!in:House31&!in:House32"},
         {"door6", "isUnlock6"},
+        {"folderhere", "isFolder", "isMirrorOpen&in:House32|isMirrorOpen&in:House29"},
         {"oldman", "isOldGuyShown"},
         {"bed", "isOldGuyOnBed"},
         {"askwater", "isWaterRequest"},
