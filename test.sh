@@ -28,9 +28,9 @@ DH_WEB_TARGETS="doctors-house doctors-house-play" bash scripts/build-web.sh buil
 /usr/bin/python3 tests/web/browser_test.py --site build-web/site --desktop build/app/doctors-house --out build-web/test-out
 
 echo "== explorer (every state of the whole game, to the end) and monkey (bounded)"
-# The hints that do not bring the credits closer the nearest way are printed, not failed for:
-# the table still has some after the kitchen (the explorer's README section says where).
-./build/tools/explorer --threads "$jobs" --max-seconds 1200 --hints-closer-reported
+# It fails on a dead end, a broken invariant or a hint whose nearest doing does not bring the
+# credits closer, in any state of the game.
+./build/tools/explorer --threads "$jobs" --max-seconds 1200
 ./build/tools/explorer --monkey 100000 --seed 1
 
 # fontconfig's own fonts look lost to LeakSanitizer (scripts/lsan.supp says why).

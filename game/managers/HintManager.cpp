@@ -21,10 +21,13 @@ const std::vector<HintStep>& HintManager::steps() {
     // in the hall and the washroom it lies in, where taking it costs the fewest steps.
     // A step is done by its own flag or, where the story can pass it by later, by what comes
     // after it.
-    // At the mirror's pad and keyholes, what the close-up asks comes before the cup and the
-    // water left behind; on the way to a key beyond the diary's room, that key comes first.
-    // Through the orange door first, the old man's wing is seen to before the fifth door and its
-    // wire; and beside the open mirror, the folder in it is taken before the old man asks for it.
+    // Where the side quests can be taken in many orders, a step is hinted only where it is the
+    // nearest way on, by the room the player stands in: at the front door's pad, the code under
+    // way is finished before the stone man is fetched; with the dark key in hand by the dark blue
+    // door, and at the mirror's pad and keyholes, the door or the close-up comes before the cup
+    // and the water; on the way to a key beyond the diary's room, that key comes first; through
+    // the orange door, the old man's wing is seen to before the fifth door and its wire; and
+    // beside the open mirror, the folder in it is taken before the old man asks for it.
     static const std::vector<HintStep> table = {
         {"hook", "isHook"},
         {"plane", "!isPlaneOnTree"},
@@ -48,11 +51,11 @@ const std::vector<HintStep>& HintManager::steps() {
         {"tableware", "isDogDown|item:meat_plate_wine|item:wine&item:plate|item:wine&item:meat_plate", "in:House17_0"},
         {"kitchendoor", "isKichenUnlock"},
         {"dogfood", "isDogDown"},
-        {"stoneman", "isStoneMan"},
+        {"stoneman", "isStoneMan", "!in:House01_0"},
         {"key3", "isKey3"},
         {"door3", "isUnlock3"},
-        {"cup", "isCup", "!in:House32_0&!in:House32_1"},
-        {"water", "isWater", "!in:House32_0&!in:House32_1"},
+        {"cup", "isCup", "!isKey4&!in:House32_0&!in:House32_1|isAttacked&!in:House32_0&!in:House32_1|!in:House08&!in:House09&!in:House10&!in:House32_0&!in:House32_1"},
+        {"water", "isWater", "!isKey4&!in:House32_0&!in:House32_1|isAttacked&!in:House32_0&!in:House32_1|!in:House08&!in:House09&!in:House10&!in:House32_0&!in:House32_1"},
         {"key4", "isKey4"},
         {"door4", "isAttacked"},
         {"box", "isBox"},
