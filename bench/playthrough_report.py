@@ -4,7 +4,7 @@ bench/playthrough-vs-yardstick.sh): peak memory, processor time per frame interv
 kind of screen and each cutscene, and the frames over two intervals per change of screen,
 counted from the tap that asked for it.
 
-    playthrough_report.py FRAME_LOG MEMORY_LOG YARDSTICK_MS_PER_FRAME
+    playthrough_report.py FRAME_LOG MEMORY_LOG SDL_ROOM_MS_PER_FRAME [SDL_FLOOR_MS_PER_FRAME]
 """
 import sys
 
@@ -25,6 +25,7 @@ def phase_of(scene, changing, movie):
 
 def main():
     frames_path, memory_path, yard = sys.argv[1], sys.argv[2], float(sys.argv[3])
+    floor = float(sys.argv[4]) if len(sys.argv) > 4 else None
     interval = 1000 / 24
     records = []  # (kind, wall, cpu, base, scene, changing, movie)
     for line in open(frames_path):
@@ -103,18 +104,21 @@ def main():
     wall = (rows[-1][1] - rows[0][1]) / 1000 if rows else 0
     nframes = sum(r[0] == "F" for r in rows)
     print(f"frame interval {interval:.1f} ms; {nframes} frames in {wall:.0f} s of play; "
-          f"yardstick (sdl_room at the same rate) {yard:.2f} ms CPU a frame")
+          f"yardstick (sdl_room at the same rate) {yard:.2f} ms CPU a frame" +
+          (f", sdl_floor {floor:.2f}" if floor else ""))
     print(f"peak RSS: game {game_peak:.1f} MiB, helper {helper_peak:.1f} MiB")
     print("game's peak RSS by screen (MiB): " +
           ", ".join(f"{s} {v:.0f}" for s, v in sorted(screen_peak.items(), key=lambda x: -x[1])[:8]))
-    print(f"{'phase':34} {'CPU/interval ms':>15} {'x yardstick':>11} {'intervals':>9} {'frames':>7}")
+    print(f"{'phase':34} {'CPU/interval ms':>15} {'x yardstick':>11}" + (f" {'x floor':>8}" if floor else "") +
+          f" {'intervals':>9} {'frames':>7}")
     worst = None
     for ph in order:
         cpu, w, n = tally[ph]
         per = cpu / (w / interval) if w > 0 else 0
         if ph.startswith("cutscene") and (worst is None or per > worst[1]):
             worst = (ph, per)
-        print(f"{ph:34} {per:15.2f} {per / yard:11.2f} {w / interval:9.0f} {n:7d}")
+        print(f"{ph:34} {per:15.2f} {per / yard:11.2f}" + (f" {per / floor:8.2f}" if floor else "") +
+              f" {w / interval:9.0f} {n:7d}")
     if worst:
         print(f"worst cutscene: {worst[0][9:]}, {worst[1]:.2f} ms a frame interval ({worst[1] / yard:.2f}x the yardstick)")
     late = [c for c in changes if c[3] > 0]

@@ -6,3 +6,5 @@ if(NOT EXISTS "${DH_PUGIXML_SOURCE}/src/pugixml.cpp")
 endif()
 add_library(dh_pugixml STATIC "${DH_PUGIXML_SOURCE}/src/pugixml.cpp")
 target_include_directories(dh_pugixml SYSTEM PUBLIC "${DH_PUGIXML_SOURCE}/src")
+# The game reads its documents without XPath: leaving it out makes the page's program smaller.
+target_compile_definitions(dh_pugixml PUBLIC PUGIXML_NO_XPATH)

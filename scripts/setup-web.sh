@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its tests need, where it is missing: Debian's Emscripten,
-# Chromium with its driver, Selenium, Pillow and NumPy (the tests' picture comparison); and
+# Chromium with its driver, Selenium, Pillow and NumPy (the tests' picture comparison), fontTools
+# (the loader's piece of the Chinese font); and
 # unpacks pugixml's source (from Debian's source package, with a deb-src entry added for it)
 # into the web build folder given (default build-web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-web}
 bash scripts/setup.sh
-packages=(emscripten chromium chromium-driver python3-selenium python3-pil python3-numpy)
+packages=(emscripten chromium chromium-driver python3-selenium python3-pil python3-numpy python3-fonttools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -230,12 +230,21 @@ public:
     std::optional<Rect> rect() const { return ext_.rect(); }
 
 private:
+    // The texts of an element and of every element in it (a <text> with <tspan>s), in order.
+    static std::string allText(const pugi::xml_node& n) {
+        std::string out;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+            else if (c.type() == pugi::node_element) out += allText(c);
+        }
+        return out;
+    }
+
     // Text is measured roughly: 0.6 em per character, ascent 0.8 em, descent 0.25 em.
     void text(const pugi::xml_node& n, const Matrix& m, double pad) {
         double size = 16;
         if (auto v = svgLength(property(n, "font-size"))) size = *v;
-        std::string content;
-        for (auto d : n.select_nodes(".//text()")) content += d.node().value();
+        std::string content = allText(n);
         size_t chars = 0;
         for (unsigned char c : content)
             if ((c & 0xC0) != 0x80 && !std::isspace(c)) ++chars;

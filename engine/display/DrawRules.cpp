@@ -29,7 +29,7 @@ double scaleOfY(const Matrix& m) { return std::hypot(m.c, m.d); }
 
 double artBucket(double s, double stageArea) {
     if (!(s > 0) || !std::isfinite(s)) return 1;
-    double tolerance = stageArea > kLargeArtStageArea ? 0.22 : 0.07;
+    double tolerance = stageArea > kLargeArtStageArea ? 0.4 : 0.07;
     return std::clamp(std::exp2(std::ceil(std::log2(s) - tolerance)), 0.25, 4.0);
 }
 

@@ -24,8 +24,9 @@ double scaleOfY(const Matrix& m);
 // four, the smallest not more than a little below s, so that a zoomed picture stays sharp
 // while a running animation of its scale rasterises at most a few times. Large art (a room's
 // backdrop, a layer of a cutscene; stageArea is its area on the stage) may be drawn up to about
-// 16% larger than its raster: a room pushing in as the player leaves it then draws from the
-// raster it rests with, instead of rasterising the whole picture again at twice the size.
+// 32% larger than its raster: a room pushing in as the player leaves it, or a cutscene's camera
+// creeping in on its layers, then draws from the raster it rests with, instead of rasterising
+// every picture again at twice the size (four times the pixels) in the middle of the move.
 double artBucket(double s, double stageArea = 0);
 
 Rect inflate(const Rect& r, double by);

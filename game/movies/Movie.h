@@ -27,6 +27,9 @@ public:
     Music music() const { return music_; }
     // Has ended (skipped or played through) and is on its way out.
     bool finished() const { return finished_; }
+    // The screen its end switches to (none when that is not known before it ends), so that
+    // its art can be made while the cutscene plays.
+    virtual SceneId leadsTo() const { return {}; }
 
     void playIntro(const std::string& inId = {}) override;
 

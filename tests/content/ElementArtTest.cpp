@@ -47,6 +47,7 @@ TEST(SvgDocumentBox, BoxesFollowGeometryTransformsAndStrokes) {
         <path id="curve" d="M0 100 C0 0 100 0 100 100" fill="none"/>
         <path id="arc" d="M200 200 a50 50 0 0 1 100 0"/>
         <line id="stroked" x1="0" y1="300" x2="100" y2="300" stroke="#000" stroke-width="10"/>
+        <text id="words" x="100" y="200" font-size="10">ab<tspan>c<tspan>d</tspan></tspan></text>
         <g id="empty"/></svg>)svg");
     ASSERT_TRUE(doc);
     struct Case {
@@ -57,6 +58,7 @@ TEST(SvgDocumentBox, BoxesFollowGeometryTransformsAndStrokes) {
         {"curve", {0, 2 * 25, 200, 150}},   // the curve's peak is at y 25, not at its control points
         {"arc", {400, 300, 200, 100}},      // a half circle above its chord
         {"stroked", {-10, 590, 220, 20}},   // half the stroke all round: caps and joins stay inside
+        {"words", {200, 384, 48, 21}},      // four characters, those of the nested spans counted
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -6,6 +6,7 @@
 
 #include "HouseHarness.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
+#include "game/managers/Inventory.h"
 
 namespace {
 
@@ -61,6 +62,45 @@ TEST(RoomArt, TheCacheKeepsTheRoomShownAndTheRoomJustLeftAndLetsTheLoaderGo) {
     EXPECT_TRUE(drawn.madeAhead(kPorch));
     EXPECT_EQ(drawn.cache().rasterisedWhileDrawing(), rasters) << "nothing of either room is made again";
     EXPECT_LE(drawn.cache().bytes(), drawn.cache().budgetBytes());
+}
+
+// Before a cutscene and while it plays: the room at rest gets ready the cutscene its door or a
+// held item's use starts, and the cutscene, once on, the room it leads to, so that neither the
+// tap nor the cutscene's end waits for art.
+TEST(RoomArt, ACutsceneIsMadeAheadByTheRoomThatStartsItAndMakesAheadTheRoomItLeadsTo) {
+    house::House h;
+    Drawn drawn(h.driver.stage());
+    // After the attack, the way on from House19 plays the dead man's cutscene.
+    h.set("isAttacked");
+    ASSERT_TRUE(h.enter("House19", "1"));
+    h.driver.runUntilIdle();
+    drawn.cache().finishPrepared();
+    EXPECT_TRUE(drawn.madeAhead("movies/deadman/scene.svg#body")) << "the cutscene behind the door";
+
+    ASSERT_TRUE(h.tap("btn02"));
+    constexpr const char* kHall20 = "house20/room.svg#key";  // only House20 shows it
+    for (int i = 0; i < 40 && h.current() == "DeadManMovie"; ++i) h.driver.frame();
+    ASSERT_EQ(h.current(), "DeadManMovie");
+    drawn.cache().finishPrepared();
+    EXPECT_TRUE(drawn.madeAhead(kHall20)) << "the room the cutscene leads to, while it plays";
+    h.driver.runUntilIdle();
+    EXPECT_EQ(h.current(), "House20");
+    EXPECT_TRUE(drawn.madeAhead(kHall20));
+    EXPECT_LE(drawn.cache().bytes(), drawn.cache().budgetBytes());
+
+    // In the yard with the drugged meat in hand its use is the next step, and the dog's
+    // cutscene is made ahead; without it, nothing of that cutscene is.
+    h.set("isDogOut");
+    ASSERT_TRUE(h.enter("House13", "1"));
+    h.driver.runUntilIdle();
+    drawn.cache().finishPrepared();
+    constexpr const char* kDogEats = "movies/dogdrunk/scene.svg#dogEat1";
+    EXPECT_FALSE(drawn.cache().holds(kDogEats));
+    game::Inventory::getInstance().addItem("meat_plate_wine");
+    ASSERT_TRUE(h.enter("House13", "1"));
+    h.driver.runUntilIdle();
+    drawn.cache().finishPrepared();
+    EXPECT_TRUE(drawn.madeAhead(kDogEats)) << "the cutscene the item's use plays";
 }
 
 }  // namespace

@@ -169,6 +169,37 @@ TEST_F(RenderTest, SvgArtIsDrawnAroundItsOriginAndRasterisedOncePerScale) {
     EXPECT_RGB_NEAR(at(400 + 60, 300), 255, 0, 0, 0);
 }
 
+TEST_F(RenderTest, ALayerOfTheStagesSizeKeepsOnlyWhatItDrawsAndDrawsItInPlace) {
+    // A cutscene's layer: the stage's box, one small mouth in it, shown still, zoomed and
+    // turned; the raster keeps the mouth alone and every drawing puts it where the art says.
+    auto a = std::make_shared<ArtSource>();
+    a->key = "test/layer.svg";
+    a->svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="400" viewBox="0 0 600 400">
+                <rect width="600" height="400" fill="none"/>
+                <rect x="300" y="250" width="40" height="20" fill="#00ff00"/></svg>)";
+    a->width = 600, a->height = 400;
+    auto layer = std::make_shared<ArtObject>(a);
+    stage->addChild(layer);
+    frame();
+    EXPECT_RGB_NEAR(at(300.5, 250.5), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(at(339.5, 269.5), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(at(299, 260), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(at(320, 271), 0, 0, 0, 0);
+    EXPECT_LT(renderer.cairo().artCache().bytes(), size_t(1200) * 800 * 4 / 50) << "the clear stage is not kept";
+
+    layer->setScale(1.1);  // about the stage's top left, as a camera pushes in
+    frame();
+    EXPECT_RGB_NEAR(at(331, 276), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(at(373, 296), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(at(328, 286), 0, 0, 0, 0);
+    layer->setScale(1);
+    layer->setRotation(90);  // (x, y) of the art lands at (-y, x)
+    layer->setX(400);
+    frame();
+    EXPECT_RGB_NEAR(at(400 - 260, 320), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(at(400 - 240, 320), 0, 0, 0, 0);
+}
+
 TEST_F(RenderTest, OpaqueWallArtLeavesNothingOfEarlierFramesVisible) {
     // An opaque wall placed pixel for pixel is copied, not blended; the picture is cleared
     // first unless the wall covers all of it.

@@ -11,6 +11,7 @@
 #include "game/managers/Inventory.h"
 #include "game/managers/ItemManager.h"
 #include "game/managers/SceneManager.h"
+#include "tools/explorer/Explore.h"
 #include "tools/explorer/Search.h"
 
 namespace {
@@ -42,16 +43,63 @@ TEST(Explorer, TheStoryUpToTheHouseDoorHasNoDeadEndAndRightHints) {
     for (const char* room : {"House01", "House01_0", "House11", "House12", "House12_0"})
         EXPECT_NE(std::find(r.rooms.begin(), r.rooms.end(), room), r.rooms.end()) << room;
     // The census counts every state once, in its room; the room the player stands in is one of
-    // the fields that multiply the records.
+    // the fields that multiply the records. The bar is browsed within a move: no state is in it.
     const auto& c = r.census;
     EXPECT_EQ(c.atRest + c.inBar + c.offRoom, r.states);
-    EXPECT_GT(c.inBar, 0);
+    EXPECT_EQ(c.inBar, 0);
+    EXPECT_EQ(r.restStates, r.states);
     EXPECT_EQ(c.roomStates.size(), r.rooms.size());
     EXPECT_LE(c.records, c.recordsAndItems);
     auto room = std::find_if(c.fieldFactor.begin(), c.fieldFactor.end(),
                              [](auto& f) { return f.first == game::Flags::currentSceneId.name; });
     ASSERT_NE(room, c.fieldFactor.end());
     EXPECT_GT(room->second, 1.5);
+}
+
+// The search's cuts leave out nothing that can be reached: with every screen of the open bar a
+// state of its own and every item offered as a mix's second one, it finds the same rooms at
+// rest with the same records and items, and the same (no) dead ends.
+TEST(Explorer, TheBarBrowsedInOneMoveReachesWhatItsScreensOneByOneReach) {
+    auto cut = explore::exhaustiveSearch(toTheHouseDoor());
+    auto o = toTheHouseDoor();
+    o.barStates = o.everyPartner = true;
+    auto whole = explore::exhaustiveSearch(o);
+    ASSERT_TRUE(cut.exhausted && whole.exhausted);
+    EXPECT_GT(whole.states, 2 * cut.states);
+    EXPECT_EQ(cut.restStates, whole.restStates);
+    EXPECT_EQ(cut.restDigest, whole.restDigest);
+    EXPECT_EQ(cut.deadEndCount, whole.deadEndCount);
+    EXPECT_EQ(cut.rooms, whole.rooms);
+    EXPECT_TRUE(cut.faults.empty() && whole.faults.empty());
+}
+
+// One refused partner stands for every refusal: a mix the rules refuse, confirmed, leaves the
+// record, the items and the bar's screen as they were before the partner was tapped.
+TEST(Explorer, ARefusedMixLeavesTheRecordTheItemsAndTheScreenAsTheyWere) {
+    const std::string strip = "obj:main/items/itemClip/navigation/strip/";
+    struct Mix {
+        const char* first;
+        const char* second;
+    };
+    // Of two types, of a type and of none.
+    for (Mix m : {Mix{"meat", "wine"}, Mix{"wine", "plate"}, Mix{"meat_plate", "meat"}, Mix{"plate", "diary"},
+                  Mix{"wine", "hook"}}) {
+        SCOPED_TRACE(std::string(m.first) + " with " + m.second);
+        explore::Session s;
+        ASSERT_TRUE(s.newGame());
+        for (const char* k : {m.first, m.second, "cup"}) game::Inventory::getInstance().addItem(k);
+        ASSERT_TRUE(game::ItemManager::combinedKey(m.first, m.second).empty());
+        ASSERT_TRUE(s.act(explore::Session::kBarButton));
+        ASSERT_TRUE(s.act(strip + m.first));
+        ASSERT_TRUE(s.act("link:combine"));
+        const std::string before = s.canonicalKey();
+        ASSERT_TRUE(s.act(strip + m.second));
+        EXPECT_NE(s.canonicalKey().find("|asks:"), std::string::npos);
+        ASSERT_TRUE(s.act("link:confirm"));
+        EXPECT_EQ(s.canonicalKey(), before);
+        auto held = game::Inventory::getInstance().itemList;
+        EXPECT_EQ(held.size(), 3u);
+    }
 }
 
 TEST(Explorer, AHookTakenForNothingIsADeadEndFoundWithTheShortestWayIn) {

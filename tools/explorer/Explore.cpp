@@ -9,6 +9,7 @@
 #include "engine/display/Tappable.h"
 #include "engine/services/Services.h"
 #include "game/ConfirmPanel.h"
+#include "game/constants/ItemViewType.h"
 #include "game/Scene.h"
 #include "game/managers/GameStatus.h"
 #include "game/managers/Inventory.h"
@@ -28,9 +29,19 @@ namespace explore {
 
 namespace {
 
+// The object's path from the stage by the names of its parents; an object of a scene from the
+// scene, by its id ("House01/bg/hook"): the scene and its clip have no names of their own.
 std::string pathOf(const eng::DisplayObject* o) {
     std::vector<std::string> parts;
-    for (; o && o->parent(); o = o->parent()) parts.push_back(o->name().empty() ? "?" : o->name());
+    for (; o && o->parent(); o = o->parent()) {
+        if (auto scene = dynamic_cast<const game::Scene*>(o)) {
+            parts.push_back(scene->id());
+            break;
+        }
+        auto owner = dynamic_cast<const game::Scene*>(o->parent());
+        if (owner && owner->mainMovie().get() == o) continue;
+        parts.push_back(o->name().empty() ? "?" : o->name());
+    }
     std::string s;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += (s.empty() ? "" : "/") + *it;
     return s;
@@ -249,9 +260,23 @@ std::vector<std::string> Session::actions(bool inBar) {
         for (int i = 0; i < game::keyholes::kCount; ++i)
             if (int v = game::keyholes::slot(status, i); v && v != game::keyholes::kOrder[i] - '0') wrongIn = true;
     }
+    // The second item of a mix: the partners the rules accept, and one refused for them all.
+    std::string mixing;
+    if (auto nav = game::ItemManager::getInstance().navigation();
+        inBar && onePartnerRefused && nav && nav->itemViewType == game::ItemViewType::READY_COMBINE && nav->highLightNavi)
+        mixing = nav->highLightNavi->id;
+    bool refusedOffered = false;
+    const std::string strip = "/navigation/strip/";
     for (auto& t : targets(driver_->stage())) {
         const std::string& n = t.name;
         if (n.size() > 8 && n.compare(n.size() - 8, 8, "/quitbtn") == 0) continue;  // restarting: a new game
+        if (size_t at = n.find(strip); !mixing.empty() && at != std::string::npos) {
+            std::string partner = n.substr(at + strip.size());
+            if (partner != mixing && game::ItemManager::combinedKey(mixing, partner).empty()) {
+                if (refusedOffered) continue;
+                refusedOffered = true;
+            }
+        }
         if (placing && wrongIn && !inBar && n.size() > 8 && n.compare(n.size() - 8, 7, "/bg/btn") == 0) {
             int hole = n.back() - '0';
             if (hole >= 0 && hole < game::keyholes::kCount && selected != game::keyholes::kOrder[hole] - '0') continue;
@@ -268,7 +293,25 @@ std::vector<std::string> Session::actions(bool inBar) {
     return out;
 }
 
+std::vector<std::string> Session::taps(const std::string& action) {
+    std::vector<std::string> out;
+    const std::string sep = kThen;
+    for (size_t at = 0;;) {
+        size_t end = action.find(sep, at);
+        out.push_back(action.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return out;
+        at = end + sep.size();
+    }
+}
+
 bool Session::act(const std::string& action) {
+    if (action.find(kThen) != std::string::npos) {
+        for (auto& tap : taps(action))
+            if (!act(tap)) return false;
+        // What the bar did is done: it closes as its button closes it, unless it closed itself.
+        if (inRoom() && !barClosed() && !game::SceneManager::getInstance().switching()) return act(kBarButton);
+        return true;
+    }
     for (auto& t : targets(driver_->stage(), &action))
         if (t.name == action) {
             eng::Point at{t.x, t.y};
@@ -420,12 +463,11 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 // What the screen keeps outside the record stays in: the room's entry argument as the room now
 // holds it (the keyholes forget theirs when a key is taken out), a keypad's progress, and, off a
 // room at rest, the screen, the bar's menu and what there is to tap.
-std::string Session::canonicalKey() {
+std::string Session::recordAndItems() {
     auto& status = game::GameStatus::getInstance();
-    const std::string shown = scene();
     auto& current = game::SceneManager::getInstance().inScene();
-    std::string arg = current ? current->roomId() : std::string();
-    bool placing = shown == "House32_1" && arg == "use_key";
+    bool placing = game::SceneManager::getInstance().currentSceneId().value_or("") == "House32_1" && current &&
+                   current->roomId() == "use_key";
     bool mirrorOpen = status.getBool(game::Flags::isMirrorOpen);
     static const std::set<std::string> left = {"gameTime", "gameStartTime", "saveTime", "pswdOnPaper",
                                                "currentSceneInId", "currentSceneRoomId"};
@@ -444,6 +486,14 @@ std::string Session::canonicalKey() {
     for (auto& k : sorted(held.itemList)) key += k + ",";
     key += "|aside:";
     for (auto& k : sorted(held.savedItemList)) key += k + ",";
+    return key;
+}
+
+std::string Session::canonicalKey() {
+    const std::string shown = scene();
+    auto& current = game::SceneManager::getInstance().inScene();
+    std::string arg = current ? current->roomId() : std::string();
+    std::string key = recordAndItems();
     key += "|at:" + shown + "(" + arg + ")";
     if (!inRoom()) key += "|screen";
     if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;

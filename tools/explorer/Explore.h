@@ -68,9 +68,21 @@ public:
     std::vector<std::string> invariants();
 
     // The actions a player can take here, by a name that finds the same object again after a
-    // restore; and doing one (false when it no longer reaches anything).
+    // restore; and doing one (false when it no longer reaches anything). An action may be a
+    // move through the item bar, its taps joined by kThen: they are tapped in turn, and the bar
+    // is closed with its button after them if it is still open.
     std::vector<std::string> actions(bool inBar);
     bool act(const std::string& action);
+    static constexpr const char* kThen = " > ";
+    static constexpr const char* kBarButton = "obj:main/items/itemClip/itemBtn";
+    static std::vector<std::string> taps(const std::string& action);
+    // Offered as the second item of a mix: only the partners the combination rules accept and
+    // the first one they refuse, which stands for every refusal (a refused mix leaves the
+    // record, the items and the screen as they were). False offers every item held.
+    bool onePartnerRefused = true;
+    // The record's fields and the items, held and set aside: the part of the key the bar can
+    // change.
+    static std::string recordAndItems();
     bool barClosed() const;
     bool inRoom() const;
 
@@ -89,8 +101,9 @@ private:
     std::string lastEntry_;  // scene and intro id last checked for its entrance
 };
 
-// Every tappable object of the stage by a descriptive name ("hot:btn01", "link:Use",
-// "obj:items/itemClip/itemBtn"), with a point a tap reaches it at.
+// Every tappable object of the stage by a descriptive name ("link:use", "obj:House01/bg/hook",
+// "obj:main/items/itemClip/itemBtn"), with a point a tap reaches it at. An object of a room is
+// named from the room: the room's id, then the path inside its clip.
 struct Target {
     std::string name;
     double x = 0, y = 0;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -17,6 +18,8 @@
 
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
+#include "game/managers/Inventory.h"
+#include "game/managers/TextContentManager.h"
 #include "tools/explorer/Explore.h"
 
 namespace explore {
@@ -53,6 +56,7 @@ struct Node {
     uint16_t room = 0;  // 1 + the index of its room, 0 off a room
     int16_t hint = -2;  // -2: never brought back, so never asked
     bool inRoom = false, explored = false, credits = false;
+    bool rest = false;  // in a room with the bar closed
     uint64_t done = 0;
     uint64_t arrives = 0;  // for a credits state: the steps done where its last action arrives
 };
@@ -145,6 +149,8 @@ struct Shared {
     std::vector<std::string> rooms;
     std::map<std::string, uint16_t> roomIndex;
     std::vector<std::string> faults;
+    // The ways through the open bar for each set of items held (see barMoves).
+    std::unordered_map<std::string, std::vector<std::string>> barMoves;
     int busy = 0;
     bool stop = false;
     long actions = 0;
@@ -185,10 +191,126 @@ void describeWay(std::string& out, const std::vector<std::string>& way) {
     for (auto& a : way) out += " [" + a + "]";
 }
 
+std::string joined(const std::vector<std::string>& taps) {
+    std::string out;
+    for (auto& t : taps) out += (out.empty() ? "" : Session::kThen) + t;
+    return out;
+}
+
+// The ways through the open bar from a room, each of them one move: the bar is browsed from
+// the room in one go, and only where a way ends (the record or the items changed, or the bar
+// closed or left the room) is a state kept. Everything the bar offers is explored, screen by
+// screen, with a visited set of its own, from the state the session stands in; "use" is left
+// out, since what it does depends on the room (see usesOf).
+//
+// Why a way that changes nothing may be left out: it ends on a bar screen seen before, with the
+// same record and items, and closing the bar from there leads back to the room as it was, since
+// nothing but "use" acts on the room. And why one exploration serves every room where the same
+// items are held: the strip, the menus, the books, the mixes, "burn" and "abandon" read the held
+// items and nothing else (the menu reads the room only to offer "use"), so which ways change
+// something is the same in every room. What a way does is not taken from here: each is played
+// again in each state it starts from.
+std::vector<std::string> exploreBar(Session& s, const std::string& snap, const std::vector<std::string>& way,
+                                    const Hash& key, std::vector<std::string>& faults) {
+    std::vector<std::string> moves;
+    const std::string base = Session::recordAndItems();
+    if (!s.act(Session::kBarButton)) return moves;
+    std::unordered_set<Hash, HashOfHash> seen;
+    std::deque<std::pair<std::vector<std::string>, Hash>> queue;
+    Hash first = hashOf(s.canonicalKey());
+    seen.insert(first);
+    queue.push_back({{Session::kBarButton}, first});
+    // The bar screen the session shows, if it is one of those found.
+    std::optional<Hash> showing = first;
+    auto reach = [&](const std::vector<std::string>& taps, const Hash& h) {
+        if (showing == h) return true;
+        showing.reset();
+        if (!bring(s, snap, way, key)) return false;
+        for (auto& t : taps)
+            if (!s.act(t)) return false;
+        if (hashOf(s.canonicalKey()) != h) return false;
+        showing = h;
+        return true;
+    };
+    while (!queue.empty()) {
+        auto [taps, h] = std::move(queue.front());
+        queue.pop_front();
+        if (!reach(taps, h)) {
+            std::string what = "a screen of the open bar that does not come back:";
+            describeWay(what, taps);
+            faults.push_back(what);
+            continue;
+        }
+        for (auto& a : s.actions(true)) {
+            // Closing the bar leads back to the room as it was; "use" is played in each room.
+            if (a == Session::kBarButton || a == "link:use" || a == "link:open") continue;
+            if (!reach(taps, h)) break;
+            showing.reset();
+            if (!s.act(a)) continue;
+            auto next = taps;
+            next.push_back(a);
+            if (!s.inRoom() || s.barClosed() || Session::recordAndItems() != base) {
+                moves.push_back(joined(next));
+                continue;
+            }
+            Hash k = hashOf(s.canonicalKey());
+            showing = k;
+            if (seen.insert(k).second) queue.push_back({std::move(next), k});
+        }
+    }
+    return moves;
+}
+
+// "Use" on each item held, one move each, to be played in the room: the menu offers it for an
+// item that is used anywhere, and in one room only for an item that is used there alone.
+std::vector<std::string> usesOf(const std::vector<std::string>& items) {
+    std::vector<std::string> out;
+    auto entries = game::TextContentManager::getInstance().xmllist().child("items");
+    for (auto& item : items) {
+        auto entry = entries.child(item.find('^') != std::string::npos ? "combine" : item.c_str());
+        auto offers = [&](const char* verb) { return std::string(entry.attribute(verb).value()) == "true"; };
+        auto use = [&](const char* link) {
+            out.push_back(joined({Session::kBarButton, "obj:main/items/itemClip/navigation/strip/" + item, link}));
+        };
+        if (offers("use") || offers("use_case")) use("link:use");
+        if (offers("open")) use("link:open");
+    }
+    return out;
+}
+
+// The moves through the bar from the room the session stands in, with the bar closed: the
+// ways that change something for the items held (explored once per set of items, in the first
+// room they are held in) and "use" on each item.
+std::vector<std::string> barMoves(Shared& sh, Session& s, const std::string& snap, const std::vector<std::string>& way,
+                                  const Hash& key) {
+    auto held = game::Inventory::getInstance().itemList;
+    std::sort(held.begin(), held.end());
+    std::string items = joined(held);
+    std::vector<std::string> moves;
+    bool known;
+    {
+        std::lock_guard lock(sh.m);
+        auto it = sh.barMoves.find(items);
+        known = it != sh.barMoves.end();
+        if (known) moves = it->second;
+    }
+    if (!known) {
+        std::vector<std::string> faults;
+        moves = exploreBar(s, snap, way, key, faults);
+        std::lock_guard lock(sh.m);
+        for (auto& f : faults) sh.fault(f);
+        sh.barMoves.emplace(items, moves);
+    }
+    auto uses = usesOf(held);
+    moves.insert(moves.end(), uses.begin(), uses.end());
+    return moves;
+}
+
 void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
     eng::ThreadServices own;
     Session s;
     s.afterBoot = o.tamper;
+    s.onePartnerRefused = !o.everyPartner;
     if (!s.newGame()) {
         std::lock_guard lock(sh.m);
         sh.fault("New Game does not lead to a room");
@@ -246,6 +368,13 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
         bool inBar = !s.barClosed();
         auto actions = s.actions(inBar);
         bool fresh = true;
+        if (auto bar = std::find(actions.begin(), actions.end(), Session::kBarButton);
+            !o.barStates && !inBar && s.inRoom() && bar != actions.end()) {
+            actions.erase(bar);
+            auto moves = barMoves(sh, s, snap, way, key);
+            actions.insert(actions.end(), moves.begin(), moves.end());
+            fresh = false;
+        }
         for (auto& a : actions) {
             if (!fresh && !bring(s, snap, way, key)) break;
             fresh = false;
@@ -258,7 +387,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
             // The credits end the story: every step is done by then.
             uint64_t arrives = s.creditsSeen() ? ~uint64_t(0) : credits && o.done ? o.done() : 0;
             std::string k, newSnap, room;
-            bool anchor = false, inRoom = s.inRoom();
+            bool anchor = false, inRoom = s.inRoom(), rest = inRoom && s.barClosed();
             if (!credits) {
                 k = s.canonicalKey();
                 anchor = s.atAnchor();
@@ -290,6 +419,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
                 n.parent = i;
                 n.via = label;
                 n.inRoom = inRoom;
+                n.rest = rest;
                 if (inRoom) n.room = sh.room(room);
                 if (anchor) {
                     n.anchor = it->second;
@@ -356,7 +486,7 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         if (o.census) sh.census.count(first);
         n.key = hashOf(first);
         n.snap = Session::snapshot();
-        n.inRoom = true;
+        n.inRoom = n.rest = true;
         n.room = sh.room(s.scene());
         for (auto& b : s.invariants()) sh.fault(b + " at New Game");
         sh.index.emplace(n.key, 0);
@@ -376,7 +506,12 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         if (sh.nodes[i].credits) creditNodes.push_back(i);
         r.explored += sh.nodes[i].explored;
         r.anchors += !sh.nodes[i].snap.empty();
+        if (sh.nodes[i].rest) {
+            ++r.restStates;
+            r.restDigest += sh.nodes[i].key.a ^ (sh.nodes[i].key.b >> 1);
+        }
     }
+    r.barItemSets = long(sh.barMoves.size());
     auto all = [](int) { return true; };
     std::vector<int> pred;
     auto fromStart = distances(fwd, {0}, 0, all, &pred);
@@ -389,7 +524,11 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         std::vector<std::string> way;
         for (; i > 0 && pred[i] >= 0; i = pred[i]) way.push_back(label(pred[i], i));
         std::reverse(way.begin(), way.end());
-        return way;
+        // Tap by tap: a move through the bar is its taps.
+        std::vector<std::string> taps;
+        for (auto& move : way)
+            for (auto& t : Session::taps(move)) taps.push_back(t);
+        return taps;
     };
     // One action from a credits state shows the credits.
     auto toCredits = distances(back, creditNodes, 1, all);

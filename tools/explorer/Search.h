@@ -32,6 +32,11 @@ struct SearchOptions {
     std::function<bool()> goal;
     // Counts what the states are made of (see Census), for finding what multiplies them.
     bool census = false;
+    // The checks of the search's two cuts: every screen of the open bar kept as a state of its
+    // own (instead of each way through the bar taken as one move from the room), and every
+    // item offered as a mix's second one (instead of one refused partner for all of them).
+    bool barStates = false;
+    bool everyPartner = false;
 };
 
 // What the found states are made of: how many stand in a room at rest and how many in the open
@@ -52,7 +57,7 @@ struct Census {
 };
 
 struct DeadEnd {
-    std::vector<std::string> way;  // the shortest way there from New Game
+    std::vector<std::string> way;  // the shortest way there from New Game, tap by tap
     std::string state;             // the state's description
 };
 
@@ -64,7 +69,12 @@ struct SearchResult {
     std::vector<std::string> rooms;        // every room a state stands in
     std::vector<DeadEnd> deadEnds;         // the first few, nearest New Game first
     long deadEndCount = 0;
-    int longestToCredits = 0;              // the longest of the shortest ways to the credits
+    // The states in a room with the bar closed, and a digest of them that does not depend on
+    // the order they were found in: two searches that reach the same states give the same.
+    long restStates = 0;
+    uint64_t restDigest = 0;
+    long barItemSets = 0;                  // the sets of items whose bar was explored
+    int longestToCredits = 0;              // the longest of the shortest ways to the credits, in moves
     std::vector<std::string> longestFrom;  // the way from New Game to where it starts
     std::vector<std::string> toCredits;    // the shortest way from New Game to the credits
     std::vector<std::string> faults;       // broken invariants, states that do not restore

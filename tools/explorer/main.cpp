@@ -8,7 +8,8 @@
 //   explorer [--threads N] [--max-seconds S]      the search, on N threads (every core by
 //            [--max-states N] [--until FLAG]      default); a limit that stops it fails;
 //            [--verbose] [--census]               --until: a part of the story, up to a flag;
-//                                                 --census: what the states are made of
+//            [--bar-states] [--every-partner]     --census: what the states are made of;
+//                                                 the last two: the search without its cuts
 //   explorer --monkey FRAMES [--seed N]           random input across every room, checked every
 //                                                 frame, entered by walking and by Continue on
 //                                                 the route's save points
@@ -126,11 +127,16 @@ int runSearch(const explore::SearchOptions& o, const std::string& until) {
                 r.states, r.anchors, r.explored, r.actions, r.seconds, o.threads, r.peakKb / 1024,
                 r.exhausted ? "exhausted" : "NOT exhausted (stopped at the limit)");
     std::printf("explorer: states in %s\n", roomsLine(rooms).c_str());
+    std::printf("explorer: %ld states in a room with the bar closed (digest %016llx)", r.restStates,
+                (unsigned long long)r.restDigest);
+    if (o.barStates) std::printf(", the open bar's screens kept as states");
+    else std::printf(", the bar browsed in one move for each of %ld sets of items held", r.barItemSets);
+    std::printf("%s\n", o.everyPartner ? ", every partner of a mix offered" : "");
     if (!r.toCredits.empty()) printWay("explorer: the shortest way to the credits", r.toCredits);
     else if (!r.exhausted) std::printf("explorer: the credits not reached before the search stopped\n");
     else std::printf("DEAD END: the credits are reached from no state\n");
     if (!r.toCredits.empty()) {
-        std::printf("explorer: the longest shortest way to the credits is %d actions, from the state reached by\n",
+        std::printf("explorer: the longest shortest way to the credits is %d moves, from the state reached by\n",
                     r.longestToCredits);
         printWay("  ", r.longestFrom);
     }
@@ -256,7 +262,7 @@ int runSoak(int plays) {
 void usage() {
     std::puts(
         "usage: explorer [--threads N] [--max-seconds S] [--max-states N] [--until FLAG] [--verbose]\n"
-        "                [--census]\n"
+        "                [--census] [--bar-states] [--every-partner]\n"
         "       explorer --monkey FRAMES [--seed N]\n"
         "       explorer --soak PLAYS\n"
         "  The search takes every action in every state reachable from New Game, on N threads\n"
@@ -264,7 +270,9 @@ void usage() {
         "  a state it cannot bring back, or a limit that stopped it. 0 means no limit.\n"
         "  --until FLAG ends the search where the progress flag is set, as if the credits came.\n"
         "  --census prints what the states are made of: at rest or in the bar, the records and\n"
-        "  item sets, the values each field takes and the states of each room.");
+        "  item sets, the values each field takes and the states of each room.\n"
+        "  --bar-states keeps every screen of the open bar as a state, --every-partner offers\n"
+        "  every item as a mix's second one: the search without its cuts, to check them.");
 }
 
 }  // namespace
@@ -300,6 +308,8 @@ int main(int argc, char** argv) {
         else if (a == "--seed") seed = uint32_t(std::strtoul(value(), nullptr, 10));
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--census") o.census = true;
+        else if (a == "--bar-states") o.barStates = true;
+        else if (a == "--every-partner") o.everyPartner = true;
         else {
             usage();
             return a == "--help" ? 0 : 2;

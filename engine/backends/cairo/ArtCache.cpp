@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -27,6 +28,8 @@ constexpr size_t kMinBudget = size_t(1) << 20;
 // then goes back to the system at once instead of staying in the heap, where the next one may
 // not fit in its place.
 constexpr size_t kOwnPagesFrom = size_t(256) << 10;
+// The size, in pixels along its longer side, of the small raster that tells where art draws.
+constexpr double kInkProbePixels = 64;
 
 #ifdef DH_RASTER_PAGES
 struct Pages {
@@ -125,9 +128,10 @@ void ArtCache::clampScale(const ArtSource& art, double& sx, double& sy) {
     sy = std::min(sy, kMaxSide / art.height);
 }
 
-ArtCache::Entry& ArtCache::insert(Key key, cairo_surface_t* s) {
+ArtCache::Entry& ArtCache::insert(Key key, cairo_surface_t* s, int x, int y) {
     Entry e;
     e.raster.surface = s;
+    e.raster.x = x, e.raster.y = y;
     e.raster.opaque = isOpaque(s);
     e.bytes = size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s));
     e.lastUsed = frame_;
@@ -155,14 +159,15 @@ const ArtCache::Raster* ArtCache::raster(const ArtSource& art, double& sx, doubl
     }
     if (it == entries_.end()) {
         std::string why;
-        cairo_surface_t* s = rasterise(art, sx, sy, &why);
+        int x = 0, y = 0;
+        cairo_surface_t* s = rasterise(art, sx, sy, &why, x, y);
         ++rasterisations_, ++drawnRasterisations_;
         if (!s) {
             trace("render", "art ", art.key, why);
             broken_.insert(art.key);
             return nullptr;
         }
-        Entry& e = insert(std::move(key), s);
+        Entry& e = insert(std::move(key), s, x, y);
         e.lastDrawn = frame_;
         e.madeWhileDrawing = true;
         drawnBytes_ += e.bytes;
@@ -195,7 +200,7 @@ size_t ArtCache::prepare(const std::shared_ptr<const ArtSource>& art, double sx,
         std::lock_guard<std::mutex> lock(mutex_);
         if (underWay_.count(key)) return 0;
     }
-    size_t bytes = size_t(std::ceil(art->width * key.sx)) * size_t(std::ceil(art->height * key.sy)) * 4;
+    size_t bytes = expectedBytes(*art, key.sx, key.sy);
     makeRoom(bytes);
     return enqueue(std::move(key), art, bytes);
 }
@@ -212,9 +217,30 @@ size_t ArtCache::prefetch(const std::shared_ptr<const ArtSource>& art, double sx
         std::lock_guard<std::mutex> lock(mutex_);
         if (underWay_.count(key)) return 0;
     }
-    size_t bytes = size_t(std::ceil(art->width * key.sx)) * size_t(std::ceil(art->height * key.sy)) * 4;
+    size_t bytes = expectedBytes(*art, key.sx, key.sy);
     if (!makeRoomSparingRound(bytes)) return 0;
     return enqueue(std::move(key), art, bytes);
+}
+
+size_t ArtCache::expectedBytes(const ArtSource& art, double sx, double sy) {
+    auto it = inkBoxes_.find(art.key);
+    if (it == inkBoxes_.end()) {
+        // A small raster tells where the art draws: the whole box is a poor guess for a
+        // cutscene's layer that fills the stage's box with one small part.
+        Rect ink{0, 0, art.width, art.height};
+        double s = kInkProbePixels / std::max(art.width, art.height);
+        int x = 0, y = 0;
+        if (cairo_surface_t* probe = rasterise(art, s, s, nullptr, x, y)) {
+            int w = cairo_image_surface_get_width(probe), h = cairo_image_surface_get_height(probe);
+            // One probe pixel more on every side: what the probe rounds away.
+            ink = Rect{(x - 1) / s, (y - 1) / s, (w + 2) / s, (h + 2) / s};
+            cairo_surface_destroy(probe);
+        }
+        it = inkBoxes_.emplace(art.key, ink).first;
+    }
+    const Rect& ink = it->second;
+    double w = std::min(ink.width, art.width), h = std::min(ink.height, art.height);
+    return size_t(std::ceil(w * sx)) * size_t(std::ceil(h * sy)) * 4;
 }
 
 size_t ArtCache::enqueue(Key key, const std::shared_ptr<const ArtSource>& art, size_t bytes) {
@@ -235,7 +261,7 @@ void ArtCache::work() {
         Job job = std::move(queued_.front());
         queued_.pop_front();
         lock.unlock();
-        job.surface = rasterise(*job.art, job.key.sx, job.key.sy, nullptr);
+        job.surface = rasterise(*job.art, job.key.sx, job.key.sy, nullptr, job.x, job.y);
         lock.lock();
         finished_.push_back(std::move(job));
         done_.notify_all();
@@ -260,7 +286,7 @@ void ArtCache::adoptFinished() {
             cairo_surface_destroy(j.surface);
             continue;
         }
-        Entry& e = insert(std::move(j.key), j.surface);
+        Entry& e = insert(std::move(j.key), j.surface, j.x, j.y);
         e.awaitingShow = forShow;
         e.prefetchRound = prefetchRound_;
     }
@@ -288,7 +314,7 @@ void ArtCache::finishPrepared() {
     adoptFinished();
 }
 
-cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy, std::string* why) {
+cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy, std::string* why, int& x, int& y) {
     GError* err = nullptr;
     RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(art.svg.data()), art.svg.size(), &err);
     if (!h) {
@@ -313,7 +339,50 @@ cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy,
         return nullptr;
     }
     cairo_surface_flush(s);
-    return s;
+    return trimmed(s, x, y);
+}
+
+cairo_surface_t* ArtCache::trimmed(cairo_surface_t* s, int& x, int& y) {
+    x = y = 0;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    auto row = [&](int r) { return reinterpret_cast<const uint32_t*>(data + size_t(r) * stride); };
+    auto clearRow = [&](int r) {
+        const uint32_t* p = row(r);
+        for (int c = 0; c < w; ++c)
+            if (p[c] >> 24) return false;
+        return true;
+    };
+    int top = 0, bottom = h;
+    while (top < h && clearRow(top)) ++top;
+    if (top == h) {  // nothing drawn at all: one clear pixel stands for it
+        cairo_surface_destroy(s);
+        return newRasterSurface(1, 1);
+    }
+    while (bottom > top && clearRow(bottom - 1)) --bottom;
+    int left = w, right = 0;
+    for (int r = top; r < bottom; ++r) {
+        const uint32_t* p = row(r);
+        int c = 0;
+        while (c < left && !(p[c] >> 24)) ++c;
+        left = std::min(left, c);
+        c = w;
+        while (c > right && !(p[c - 1] >> 24)) --c;
+        right = std::max(right, c);
+    }
+    // A margin of less than a tenth of the pixels is kept: a copy would gain nothing.
+    const double kept = double(right - left) * double(bottom - top);
+    if (kept > 0.9 * double(w) * double(h)) return s;
+    cairo_surface_t* t = newRasterSurface(right - left, bottom - top);
+    const int tstride = cairo_image_surface_get_stride(t);
+    unsigned char* to = cairo_image_surface_get_data(t);
+    for (int r = top; r < bottom; ++r)
+        std::memcpy(to + size_t(r - top) * tstride, row(r) + left, size_t(right - left) * 4);
+    cairo_surface_mark_dirty(t);
+    cairo_surface_destroy(s);
+    x = left, y = top;
+    return t;
 }
 
 void ArtCache::beginPreparation() {

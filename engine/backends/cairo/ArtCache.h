@@ -16,7 +16,9 @@
 // Art can be prepared ahead (prepare): a worker thread rasterises it while frames go on, and
 // the first frame that shows it takes the finished raster (or waits for the one in progress,
 // never rasterising it a second time). Room for it is made before it is rasterised, so the
-// cache does not outgrow its budget while a room is on its way in. Large rasters have pages of
+// cache does not outgrow its budget while a room is on its way in; the room a raster will take
+// is told from where the art draws, found once per art from a raster of 64 pixels across, as
+// rasters keep no clear margins. Large rasters have pages of
 // their own, given back to the system as soon as they are dropped.
 //
 // Art can also be fetched ahead of need (prefetch): what the player may see next (the rooms
@@ -49,6 +51,10 @@ public:
     struct Raster {
         cairo_surface_t* surface = nullptr;
         bool opaque = false;  // every pixel fully opaque
+        // Where the surface's pixel (0, 0) lies in the art's whole raster: the clear margins
+        // around what the art draws are not kept (a layer of a cutscene that fills the stage's
+        // box with a face's mouth keeps the mouth alone).
+        int x = 0, y = 0;
     };
 
     ArtCache() = default;
@@ -57,7 +63,7 @@ public:
     ArtCache& operator=(const ArtCache&) = delete;
 
     // The art rasterised at scaleX and scaleY pixels per stage unit across and down; the
-    // surface's pixel (0, 0) is the top left of the art's box. Very large rasters are made at
+    // surface's pixel (0, 0) is pixel (x, y) of the raster of the art's box. Very large rasters are made at
     // a smaller scale, answered in scaleX and scaleY. Null when the art cannot be drawn. The
     // surface stays valid until the end of the current frame (see endFrame).
     cairo_surface_t* surface(const ArtSource& art, double& scaleX, double& scaleY) {
@@ -124,10 +130,15 @@ private:
         std::shared_ptr<const ArtSource> art;
         size_t bytes = 0;                    // expected
         cairo_surface_t* surface = nullptr;  // the result; null when it failed
+        int x = 0, y = 0;                    // its place in the whole raster
     };
-    // Thread-safe: touches nothing of the cache.
-    static cairo_surface_t* rasterise(const ArtSource& art, double sx, double sy, std::string* why);
-    Entry& insert(Key key, cairo_surface_t* s);
+    // Thread-safe: touches nothing of the cache. The raster with its clear margins cut off
+    // (see trimmed); x and y answer where it lies in the whole one.
+    static cairo_surface_t* rasterise(const ArtSource& art, double sx, double sy, std::string* why, int& x, int& y);
+    // The part of the raster inside the box of its pixels that are not fully clear (a copy,
+    // the raster itself when that would save little); x and y answer its top left.
+    static cairo_surface_t* trimmed(cairo_surface_t* s, int& x, int& y);
+    Entry& insert(Key key, cairo_surface_t* s, int x, int y);
     // Drops the least recently used entries that may go until the cache, with what is under
     // way and `incoming` more bytes, fits its budget.
     void makeRoom(size_t incoming);
@@ -138,6 +149,9 @@ private:
     void dropOldest(std::vector<std::pair<uint64_t, Key>>& old, size_t incoming);
     // Checks the art and the scale; the key, with the scale clamped, when it can be rasterised.
     bool keyFor(const std::shared_ptr<const ArtSource>& art, double sx, double sy, Key& key) const;
+    // The bytes the art's raster at that scale will take, its clear margins cut off (where the
+    // art draws is found once per art, from a small raster).
+    size_t expectedBytes(const ArtSource& art, double sx, double sy);
     size_t enqueue(Key key, const std::shared_ptr<const ArtSource>& art, size_t bytes);
     // Neither on the screen (drawn by the last drawing or the one under way) nor waiting to be.
     bool evictable(const Entry& e) const { return !e.awaitingShow && e.lastDrawn + 1 < frame_; }
@@ -159,6 +173,7 @@ private:
     bool stopping_ = false;
     uint64_t drawnRasterisations_ = 0;
     std::unordered_set<std::string> broken_;  // art keys that failed, traced once
+    std::unordered_map<std::string, Rect> inkBoxes_;  // where each art draws, in its box's units
     size_t bytes_ = 0;
     size_t underWayBytes_ = 0;  // expected bytes of the prepared rasters not yet taken in
     size_t budget_ = size_t(11) << 20;

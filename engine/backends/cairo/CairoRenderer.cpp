@@ -53,6 +53,15 @@ void rasterScales(const ArtSource& src, const Matrix& m, double dsx, double dsy,
     ry = dsy * by;
 }
 
+// The filter for scaled art at rest. A raster is never much more than twice the size it is
+// drawn at (see artBucket), and down to half its size bilinear sampling looks nearly as good as
+// cairo's default, which convolves every pixel once a raster is shrunk by more than a
+// quarter and costs most of a cutscene's frame.
+cairo_filter_t restFilter(const Matrix& rasterToDevice) {
+    bool mild = scaleOfX(rasterToDevice) >= 0.5 && scaleOfY(rasterToDevice) >= 0.5;
+    return mild ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD;
+}
+
 void clipDeviceRect(cairo_t* cr, const Rect& r) {
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
@@ -269,7 +278,8 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     const ArtCache::Raster* raster = art_.raster(*src, rx, ry);
     if (!raster) return;
     Rect box = src->box();
-    Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x, box.y};  // raster pixels to device
+    // The kept part's pixels to device pixels.
+    Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x + raster->x / rx, box.y + raster->y / ry};
     int w = cairo_image_surface_get_width(raster->surface), h = cairo_image_surface_get_height(raster->surface);
 
     // Opaque art placed pixel for pixel is copied rather than blended.
@@ -300,6 +310,8 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     if (moving) {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
         drawingMoving_ = true;
+    } else {
+        cairo_pattern_set_filter(cairo_get_source(cr), restFilter(pm));
     }
     if (alpha >= 1) cairo_paint(cr);
     else cairo_paint_with_alpha(cr, alpha);

@@ -58,6 +58,8 @@ struct LayoutContext {
         pango_context_set_round_glyph_positions(context, FALSE);
     }
     ~LayoutContext() {
+        // The SVG library's text draws through this thread's default font map: it goes first.
+        pango_cairo_font_map_set_default(nullptr);
         g_object_unref(context);
         g_object_add_weak_pointer(G_OBJECT(fontMap), reinterpret_cast<gpointer*>(&fontMap));
         g_object_unref(fontMap);

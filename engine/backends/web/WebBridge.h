@@ -27,6 +27,9 @@ void dh_art_define(int id, const char* svg, size_t len, double width, double hei
 int dh_art_draw(int id, double rx, double ry, double a, double b, double c, double d, double e, double f,
                 double alpha);
 double dh_art_bytes();
+// A tree's art is about to be shown: the rasters asked for from here on are made between frames.
+void dh_art_prepare_begin();
+void dh_art_prepare(int id, double rx, double ry);
 double dh_text_width(const char* font, const char* text, size_t len);
 void dh_font_metrics(const char* font, double* ascentDescent);
 void dh_text_draw(const char* font, const char* text, size_t len, double x, double y, uint32_t rgb, double alpha,

@@ -96,23 +96,40 @@ void WebPage::wake() { schedule(dh_now_ms()); }
 void WebPage::pointer(int action, double x, double y, bool touch) {
     if (touch && services().app) services().app->noteTouch();
     std::optional<Point> p = renderer_.toStage(stage_, x, y);
-    switch (action) {
-        case 0:
-            pressedOnStage_ = p.has_value();
-            if (p) stage_.postPointer(PointerAction::Down, p->x, p->y);
-            break;
-        case 1:
-            if (p) stage_.postPointer(PointerAction::Move, p->x, p->y);
-            break;
-        default: {
-            if (!pressedOnStage_) break;
-            pressedOnStage_ = false;
-            // Released over a bar, or the browser took the touch over: it clicks nothing.
-            Point at = p && action == 2 ? *p : Point{-1, -1};
-            stage_.postPointer(PointerAction::Up, at.x, at.y);
-            break;
+    whenComplete([this, action, p] {
+        switch (action) {
+            case 0:
+                pressedOnStage_ = p.has_value();
+                if (p) stage_.postPointer(PointerAction::Down, p->x, p->y);
+                break;
+            case 1:
+                if (p) stage_.postPointer(PointerAction::Move, p->x, p->y);
+                break;
+            default: {
+                if (!pressedOnStage_) break;
+                pressedOnStage_ = false;
+                // Released over a bar, or the browser took the touch over: it clicks nothing.
+                Point at = p && action == 2 ? *p : Point{-1, -1};
+                stage_.postPointer(PointerAction::Up, at.x, at.y);
+                break;
+            }
         }
-    }
+    });
+    wake();
+}
+
+void WebPage::whenComplete(std::function<void()> input) {
+    if (restComplete_) return input();
+    heldInput_.push_back(std::move(input));
+}
+
+void WebPage::restComplete() {
+    if (restComplete_) return;
+    restComplete_ = true;
+    if (!heldInput_.empty()) trace("page", heldInput_.size(), " input events waited for the rest of the content");
+    auto held = std::move(heldInput_);
+    heldInput_.clear();
+    for (auto& input : held) input();
     wake();
 }
 
@@ -126,8 +143,10 @@ void WebPage::visibility(bool visible) {
 }
 
 void WebPage::back() {
-    stage_.postKey(Key::Back, [](bool prevented) {
-        if (!prevented && services().app) services().app->quit();
+    whenComplete([this] {
+        stage_.postKey(Key::Back, [](bool prevented) {
+            if (!prevented && services().app) services().app->quit();
+        });
     });
     wake();
 }
@@ -195,6 +214,9 @@ EMSCRIPTEN_KEEPALIVE void dh_web_resized() {
 }
 EMSCRIPTEN_KEEPALIVE void dh_web_art_ready(int, int) {
     if (eng::thePage) eng::thePage->artReady();
+}
+EMSCRIPTEN_KEEPALIVE void dh_web_rest_complete() {
+    if (eng::thePage) eng::thePage->restComplete();
 }
 EMSCRIPTEN_KEEPALIVE double dh_web_callbacks() { return eng::thePage ? double(eng::thePage->callbacks()) : 0; }
 }

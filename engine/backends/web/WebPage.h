@@ -16,7 +16,14 @@
 // application's deactivation, the page shown again its activation; sound stops meanwhile. The
 // Back gesture or button comes as the Back key (the page keeps a history entry of its own to
 // catch it); its default action, unless the game prevents it, leaves the game.
+//
+// Content: the page starts the game with the loader's part of the content and fetches the rest
+// meanwhile. Until the rest is in (restComplete), presses and the Back key wait, and come in
+// their order once it is: nothing the player does can take the game past the loader before the
+// files it needs are there.
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/backends/web/WebRenderer.h"
 #include "engine/display/FramePacer.h"
@@ -41,6 +48,8 @@ public:
     void back();
     void resized();
     void artReady();
+    // The rest of the content is in the file system (or will not come): held input goes on.
+    void restComplete();
     Stage& stage() { return stage_; }
     StageView view() const { return renderer_.view(); }
     uint64_t callbacks() const { return callbacks_; }
@@ -49,6 +58,8 @@ public:
 
 private:
     void schedule(double nowMs);
+    // Runs the input now, or once the rest of the content is in.
+    void whenComplete(std::function<void()> input);
 
     Stage& stage_;
     WebRenderer& renderer_;
@@ -57,6 +68,8 @@ private:
     bool pressedOnStage_ = false;
     bool visible_ = true;
     bool drawWanted_ = false;  // decoded art waits to be shown
+    bool restComplete_ = false;
+    std::vector<std::function<void()>> heldInput_;
     uint64_t callbacks_ = 0;
 };
 

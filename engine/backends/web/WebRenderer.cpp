@@ -156,18 +156,57 @@ int WebRenderer::artId(const ArtSource& src) {
     return id;
 }
 
+void WebRenderer::artScales(const ArtSource& src, const Matrix& m, double& rx, double& ry) const {
+    double dsx = scaleOfX(deviceFromStage_), dsy = scaleOfY(deviceFromStage_);
+    double sx = scaleOfX(m) / dsx, sy = scaleOfY(m) / dsy;
+    Rect box = src.box();
+    double area = box.width * box.height * sx * sy;
+    rx = dsx * artBucket(sx, area), ry = dsy * artBucket(sy, area);
+    // Very large rasters are made at a smaller scale.
+    constexpr double kMaxSide = 8192;
+    if (src.width * rx > kMaxSide) rx = kMaxSide / src.width;
+    if (src.height * ry > kMaxSide) ry = kMaxSide / src.height;
+}
+
+void WebRenderer::prepare(const DisplayObject& tree) {
+    // Before the first drawing the stage's place in the canvas is not known yet: nothing is made.
+    if (renders_ == 0) return;
+    dh_art_prepare_begin();
+    prepareNode(tree, deviceFromStage_);
+}
+
+void WebRenderer::prepareNode(const DisplayObject& o, const Matrix& parentToDevice) {
+    if (o.isMask()) return;
+    Matrix m = parentToDevice * o.localMatrix();
+    if (!drawable(m)) return;
+    switch (o.kind()) {
+        case DisplayKind::Art:
+            if (auto art = dynamic_cast<const ArtObject*>(&o)) {
+                const auto& src = art->source();
+                if (!src || src->width <= 0 || src->height <= 0) break;
+                double rx, ry;
+                artScales(*src, m, rx, ry);
+                dh_art_prepare(artId(*src), rx, ry);
+            }
+            break;
+        case DisplayKind::Button:
+            if (auto b = dynamic_cast<const SimpleButton*>(&o))
+                for (auto* s : {b->upState().get(), b->overState().get(), b->downState().get()})
+                    if (s) prepareNode(*s, m);
+            break;
+        default:
+            if (auto c = o.asContainer())
+                for (auto& ch : c->children()) prepareNode(*ch, m);
+            break;
+    }
+}
+
 void WebRenderer::drawArt(const ArtObject& art, const Matrix& m, double alpha) {
     const auto& src = art.source();
     if (!src || src->width <= 0 || src->height <= 0) return;
-    double dsx = scaleOfX(deviceFromStage_), dsy = scaleOfY(deviceFromStage_);
-    double sx = scaleOfX(m) / dsx, sy = scaleOfY(m) / dsy;
+    double rx, ry;
+    artScales(*src, m, rx, ry);
     Rect box = src->box();
-    double area = box.width * box.height * sx * sy;
-    double rx = dsx * artBucket(sx, area), ry = dsy * artBucket(sy, area);
-    // Very large rasters are made at a smaller scale.
-    constexpr double kMaxSide = 8192;
-    if (src->width * rx > kMaxSide) rx = kMaxSide / src->width;
-    if (src->height * ry > kMaxSide) ry = kMaxSide / src->height;
     Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x, box.y};  // raster pixels to device
     int drawn = dh_art_draw(artId(*src), rx, ry, pm.a, pm.b, pm.c, pm.d, pm.tx, pm.ty, alpha);
     if (drawn == 0) ++pendingArt_;

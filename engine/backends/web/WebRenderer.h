@@ -7,7 +7,9 @@
 // Art: each document is handed to the browser once and decoded there; it is rasterised per
 // raster scale (the desktop's buckets) into pictures kept within a budget of three stage
 // pictures, those drawn in the last two frames always kept. Art still being decoded is left
-// out of a frame; once it is ready the stage draws again.
+// out of a frame; once it is ready the stage draws again. A tree about to be shown (prepare: the
+// next scene, while the last one plays its outro) has its rasters made ahead, a strip at a time
+// between frames, so that the frame that shows it only draws them.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +30,7 @@ class WebRenderer : public Renderer {
 public:
     WebRenderer();
     void render(Stage& stage) override;
+    void prepare(const DisplayObject& tree) override;
     // The canvas's size in device pixels, read again (after the page changed size).
     void resize();
     int outputWidth() const { return outW_; }
@@ -51,6 +54,9 @@ private:
     void drawArt(const ArtObject& art, const Matrix& m, double alpha);
     void drawText(const TextField& tf, const Matrix& m, double alpha);
     int artId(const ArtSource& src);
+    // The raster scales drawArt asks for the art under a matrix to the canvas.
+    void artScales(const ArtSource& src, const Matrix& m, double& rx, double& ry) const;
+    void prepareNode(const DisplayObject& o, const Matrix& parentToDevice);
 
     int outW_ = 1, outH_ = 1;
     StageView view_;

@@ -34,16 +34,64 @@ mergeInto(LibraryManager.library, {
       ticks.push([start, performance.now() - start]);
     },
     // Art rasters not drawn in the last two frames go, least recently drawn first, until the
-    // cache fits its budget.
+    // cache fits its budget; those made for the tree about to be shown stay until it is.
     trimRasters: function (budget) {
       if (DH.rasterBytes <= budget) return;
       var list = [];
-      DH.rasters.forEach(function (r, k) { if (r.lastDrawn + 1 < DH.frame) list.push([r.lastDrawn, k, r]); });
+      DH.rasters.forEach(function (r, k) {
+        if (r.lastDrawn + 1 < DH.frame && !(r.batch === DH.prepareBatch && !r.shown)) list.push([r.lastDrawn, k, r]);
+      });
       list.sort(function (a, b) { return a[0] - b[0]; });
       for (var i = 0; i < list.length && DH.rasterBytes > budget; ++i) {
         DH.rasterBytes -= list[i][2].bytes;
         DH.rasters.delete(list[i][1]);
       }
+    },
+    // A raster of an art at a scale: made at once, or a strip of rows at a time (made counts
+    // the rows done).
+    newRaster: function (art, key, rx, ry) {
+      var w = Math.min(8192, Math.max(1, Math.ceil(art.width * rx - 1e-6)));
+      var h = Math.min(8192, Math.max(1, Math.ceil(art.height * ry - 1e-6)));
+      var cv = DH.newCanvas(w, h);
+      var r = { canvas: cv, ctx: cv.getContext('2d'), w: w, h: h, rx: rx, ry: ry, made: 0,
+                bytes: w * h * 4, lastDrawn: 0, batch: -1, shown: false };
+      DH.rasters.set(key, r);
+      DH.rasterBytes += r.bytes;
+      return r;
+    },
+    fillRaster: function (art, r, rows) {
+      var end = Math.min(r.h, r.made + rows), c = r.ctx;
+      if (r.made === 0 && end === r.h) {
+        c.drawImage(art.img, 0, 0, art.width * r.rx, art.height * r.ry);
+      } else {
+        c.save();
+        c.beginPath(); c.rect(0, r.made, r.w, end - r.made); c.clip();
+        c.drawImage(art.img, 0, 0, art.width * r.rx, art.height * r.ry);
+        c.restore();
+      }
+      r.made = end;
+    },
+    // Rasters asked for ahead of being shown, made between frames: strips of about this many
+    // pixels, for up to this many milliseconds a task.
+    prepareBatch: 0, jobs: [], jobTimer: 0,
+    stripPixels: 262144, sliceMs: 8,
+    pumpJobs: function () {
+      if (DH.jobTimer || !DH.jobs.length) return;
+      DH.jobTimer = setTimeout(function () {
+        DH.jobTimer = 0;
+        var start = performance.now(), later = [];
+        while (DH.jobs.length && performance.now() - start < DH.sliceMs) {
+          var j = DH.jobs[0], art = DH.art.get(j.id);
+          var r = DH.rasters.get(j.key);
+          if (!art || art.failed || (r && r.made >= r.h)) { DH.jobs.shift(); continue; }
+          if (!art.ready) { later.push(DH.jobs.shift()); continue; }  // again once decoded
+          if (!r) r = DH.newRaster(art, j.key, j.rx, j.ry);
+          r.batch = DH.prepareBatch;
+          DH.fillRaster(art, r, Math.max(16, Math.floor(DH.stripPixels / r.w)));
+        }
+        Array.prototype.push.apply(DH.jobs, later);
+        if (DH.jobs.length > later.length) DH.pumpJobs();
+      }, 0);
     },
   },
 
@@ -176,18 +224,27 @@ mergeInto(LibraryManager.library, {
   dh_art_define__deps: ['$DH'],
   dh_art_define: function (id, svgPtr, svgLen, width, height) {
     var svg = UTF8ToString(svgPtr, svgLen);
-    var entry = { img: new Image(), ready: false, failed: false, width: width, height: height };
-    var url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
-    entry.img.onload = function () {
-      entry.ready = true; URL.revokeObjectURL(url);
-      Module['_dh_web_art_ready'](id, 1);
-    };
-    entry.img.onerror = function () {
-      entry.failed = true; URL.revokeObjectURL(url);
-      Module['_dh_web_art_ready'](id, 0);
-    };
-    entry.img.src = url;
+    var entry = { img: null, ready: false, failed: false, width: width, height: height };
     DH.art.set(id, entry);
+    var done = function (ok) {
+      entry.ready = ok; entry.failed = !ok;
+      Module['_dh_web_art_ready'](id, ok ? 1 : 0);
+      if (ok) DH.pumpJobs();
+    };
+    // The page may have decoded this very document already (the loader's art, see index.html).
+    var early = window.dhEarlyArt && window.dhEarlyArt.get(svg);
+    if (early) {
+      window.dhEarlyArt.delete(svg);
+      entry.img = early;
+      if (early.complete && early.naturalWidth > 0) entry.ready = true;
+      else early.decode().then(function () { done(true); }, function () { done(false); });
+      return;
+    }
+    entry.img = new Image();
+    var url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+    entry.img.onload = function () { URL.revokeObjectURL(url); done(true); };
+    entry.img.onerror = function () { URL.revokeObjectURL(url); done(false); };
+    entry.img.src = url;
   },
   // Draws the art rasterised at rx, ry pixels per unit, with the matrix from raster pixels to
   // the output. Answers 1 when drawn, 0 while its document is still being decoded, -1 when it
@@ -198,16 +255,9 @@ mergeInto(LibraryManager.library, {
     if (!art || art.failed) return -1;
     if (!art.ready) return 0;
     var key = id + ':' + rx + ':' + ry;
-    var r = DH.rasters.get(key);
-    if (!r) {
-      var w = Math.min(8192, Math.max(1, Math.ceil(art.width * rx - 1e-6)));
-      var h = Math.min(8192, Math.max(1, Math.ceil(art.height * ry - 1e-6)));
-      var cv = DH.newCanvas(w, h);
-      cv.getContext('2d').drawImage(art.img, 0, 0, art.width * rx, art.height * ry);
-      r = { canvas: cv, bytes: w * h * 4, lastDrawn: DH.frame };
-      DH.rasters.set(key, r);
-      DH.rasterBytes += r.bytes;
-    }
+    var r = DH.rasters.get(key) || DH.newRaster(art, key, rx, ry);
+    if (r.made < r.h) DH.fillRaster(art, r, r.h);  // what was not made ahead is made now
+    r.shown = true;
     r.lastDrawn = DH.frame;
     var x = DH.ctx;
     x.setTransform(a, b, c, d, e, f);
@@ -215,6 +265,15 @@ mergeInto(LibraryManager.library, {
     x.drawImage(r.canvas, 0, 0);
     x.globalAlpha = 1;
     return 1;
+  },
+  dh_art_prepare_begin__deps: ['$DH'],
+  dh_art_prepare_begin: function () { DH.prepareBatch++; DH.jobs.length = 0; },
+  dh_art_prepare__deps: ['$DH'],
+  dh_art_prepare: function (id, rx, ry) {
+    var key = id + ':' + rx + ':' + ry, r = DH.rasters.get(key);
+    if (r) { r.batch = DH.prepareBatch; r.shown = false; if (r.made >= r.h) return; }
+    DH.jobs.push({ id: id, key: key, rx: rx, ry: ry });
+    DH.pumpJobs();
   },
   dh_art_bytes__deps: ['$DH'],
   dh_art_bytes: function () { return DH.rasterBytes; },

@@ -15,6 +15,8 @@ IntroductionMovie::IntroductionMovie() : Movie({}, Music::Unchanged) {
     }
 }
 
+SceneId IntroductionMovie::leadsTo() const { return StartScene::kFirstRoom; }
+
 void IntroductionMovie::next() {
     Movie::next();
     if (switchTo(StartScene::kFirstRoom)) status().isGameStated = true;

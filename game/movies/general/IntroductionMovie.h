@@ -12,6 +12,7 @@ public:
     static constexpr SceneId kId = Scenes::IntroductionMovie;
     IntroductionMovie();
     std::string qualifiedName() const override { return kId.qualifiedName(); }
+    SceneId leadsTo() const override;
     // The first room comes in as the letter goes.
     bool pausesAfterOutro() const override { return false; }
 

@@ -12,6 +12,7 @@ public:
     static constexpr SceneId kFeatureScreen = Scenes::FeatureMovie;
     CreditMovie();
     std::string qualifiedName() const override { return kId.qualifiedName(); }
+    SceneId leadsTo() const override { return kFeatureScreen; }
 
 protected:
     void next() override;

@@ -11,11 +11,13 @@ namespace game {
 class EndingMovie final : public Movie {
 public:
     static constexpr SceneId kId = Scenes::EndingMovie;
+    static constexpr SceneId kLeadsTo = Scenes::CreditMovie;
     EndingMovie() : Movie("ending", Music::CreditsMusic) {
         initScene("EndingMovie", clip("AssetEndingMovie"));
         noSkip();
     }
     std::string qualifiedName() const override { return kId.qualifiedName(); }
+    SceneId leadsTo() const override { return kLeadsTo; }
 
     void accepted() override {
         Movie::accepted();
@@ -25,7 +27,7 @@ public:
 protected:
     void next() override {
         Movie::next();
-        switchTo(Scenes::CreditMovie);
+        switchTo(kLeadsTo);
     }
 };
 

@@ -11,6 +11,7 @@ namespace game {
 class OldGuyTalkMoreMovie final : public Movie {
 public:
     static constexpr SceneId kId = Scenes::OldGuyTalkMoreMovie;
+    static constexpr SceneId kLeadsTo = Rooms::House30;
     OldGuyTalkMoreMovie()
         : Movie(status().getBool(Flags::isUnlock[5]) || Inventory::getInstance().hasItem("key5") ? "tele" : "tele_key",
                 Music::Unchanged) {
@@ -20,12 +21,13 @@ public:
             if (auto* key = mainMovie()->find("held/key")) key->setVisible(false);
     }
     std::string qualifiedName() const override { return kId.qualifiedName(); }
+    SceneId leadsTo() const override { return kLeadsTo; }
 
 protected:
     void next() override {
         Movie::next();
         status().set(Flags::isReadyEnding, true);
-        switchTo(Rooms::House30, "1", movieId());
+        switchTo(kLeadsTo, "1", movieId());
     }
 };
 

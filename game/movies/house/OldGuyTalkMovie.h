@@ -9,17 +9,19 @@ namespace game {
 class OldGuyTalkMovie final : public Movie {
 public:
     static constexpr SceneId kId = Scenes::OldGuyTalkMovie;
+    static constexpr SceneId kLeadsTo = Rooms::House30;
     explicit OldGuyTalkMovie(const std::string& /*ignored*/ = {})
         : Movie(status().getBool(Flags::isWaterUsed) ? "folder_need" : "water_need", Music::Unchanged) {
         initScene("OldGuyTalkMovie", clip("AssetOldGuyTalkMovie"));
     }
     std::string qualifiedName() const override { return kId.qualifiedName(); }
+    SceneId leadsTo() const override { return kLeadsTo; }
 
 protected:
     void next() override {
         Movie::next();
         status().set(movieId() == "folder_need" ? Flags::isFolderRequest : Flags::isWaterRequest, true);
-        switchTo(Rooms::House30, "1");
+        switchTo(kLeadsTo, "1");
     }
 };
 

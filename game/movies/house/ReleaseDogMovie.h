@@ -10,8 +10,10 @@ namespace game {
 class ReleaseDogMovie final : public Movie {
 public:
     static constexpr SceneId kId = Scenes::ReleaseDogMovie;
+    static constexpr SceneId kLeadsTo = Rooms::House06;
     ReleaseDogMovie() : Movie({}, Music::FadesOut) { initScene("ReleaseDogMovie", clip("AssetReleaseDogMovie")); }
     std::string qualifiedName() const override { return kId.qualifiedName(); }
+    SceneId leadsTo() const override { return kLeadsTo; }
 
     void playIntro(const std::string& inId = {}) override {
         status().set(Flags::isHouseDoorUnlock, false);
@@ -23,7 +25,7 @@ protected:
     void next() override {
         Movie::next();
         status().set(Flags::isDogOut, true);
-        switchTo(Rooms::House06, "3");
+        switchTo(kLeadsTo, "3");
     }
 };
 

@@ -30,6 +30,7 @@ class StoryCutscene final : public Movie {
 public:
     explicit StoryCutscene(const CutsceneRow& row);
     std::string qualifiedName() const override { return row_.id.qualifiedName(); }
+    SceneId leadsTo() const override { return row_.to; }
 
 protected:
     void next() override;

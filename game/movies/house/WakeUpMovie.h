@@ -9,14 +9,16 @@ namespace game {
 class WakeUpMovie final : public Movie {
 public:
     static constexpr SceneId kId = Scenes::WakeUpMovie;
+    static constexpr SceneId kLeadsTo = Rooms::House14;
     WakeUpMovie() : Movie("wakeup", Music::FadesOut) { initScene("WakeUpMovie", clip("AssetWakeUpMovie")); }
     std::string qualifiedName() const override { return kId.qualifiedName(); }
+    SceneId leadsTo() const override { return kLeadsTo; }
 
 protected:
     void next() override {
         Movie::next();
         Inventory::getInstance().saveItem();
-        switchTo(Rooms::House14, "2");
+        switchTo(kLeadsTo, "2");
     }
 };
 
