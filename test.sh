@@ -2,9 +2,9 @@
 # Sets everything up on a fresh Debian 12 machine and runs every check: the test suites,
 # the content and text-fit checks, and the suites again under AddressSanitizer and UBSan.
 # Stages that mostly wait (the window playthrough, the browser tests) run beside the others, each
-# with a log of its own that is printed when it fails; the builds, the fuzzers and the sanitizer
-# runs yield the processor to them (nice). Each stage's wall time is printed at the end, also
-# when a stage fails.
+# with a log of its own that is printed when it fails; the stages after the game program's build
+# yield the processor to them (nice). Each stage's wall time is printed at the end, also when a
+# stage fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -25,7 +25,8 @@ stage() {
 }
 
 # beside NAME LOG PROGRAM ARGS...: starts a stage that runs beside the following ones, in a
-# process group of its own, its output in LOG; finish NAME waits for it.
+# process group of its own, its output in LOG; finish NAME LINES waits for it and shows the last
+# LINES lines of its output (the whole output, up to 60 lines, when it fails).
 declare -A beside_pid beside_log
 beside() {
   local name=$1 log=$2
@@ -44,7 +45,7 @@ beside() {
   beside_pid[$name]=$! beside_log[$name]=$log
 }
 finish() {
-  local name=$1 rc=0 log=${beside_log[$1]}
+  local name=$1 lines=$2 rc=0 log=${beside_log[$1]}
   stage "waiting for $name"
   wait "${beside_pid[$name]}" || rc=$?
   unset "beside_pid[$name]"
@@ -55,7 +56,7 @@ finish() {
     tail -n 60 "$log"
     exit 1
   fi
-  tail -n 2 "$log"
+  tail -n "$lines" "$log"
 }
 
 run_start=$(now_ms)
@@ -80,21 +81,25 @@ bash scripts/setup.sh
 
 stage layers
 bash scripts/check-layers.sh
-stage build
-bash scripts/build.sh build
+# The whole story played in the window takes the longest, at the game's own pace: the game
+# program is built first, and it plays while the rest is built and the other stages load the
+# same cores.
+stage "build of the game program"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs" --target doctors-house
+beside "the window playthrough under a virtual display" build/window-playthrough.log \
+  bash scripts/window-playthrough.sh build
+stage "build of the rest"
+nice bash scripts/build.sh build
 stage "content check"
 ./build/tools/content-check content
 ./build/tools/text-fit content
 python3 tools/check_catalogues.py
-# The whole story played in the window, at the game's own pace, while the other stages load
-# the same cores.
-beside "the window playthrough under a virtual display" build/window-playthrough.log \
-  bash scripts/window-playthrough.sh build
 stage tests
-ctest --test-dir build --output-on-failure -j "$jobs"
+nice ctest --test-dir build --output-on-failure -j "$jobs"
 
 stage "browser build"
-bash scripts/build-web.sh build-web
+nice bash scripts/build-web.sh build-web
 beside "the browser tests (headless Chromium on a phone's screen)" build-web/browser-test.log \
   /usr/bin/python3 tests/web/browser_test.py --site build-web/site --desktop build/app/doctors-house --out build-web/test-out
 
@@ -152,7 +157,7 @@ cat build-san/monkey.log build-san/soak.log
 [ $monkey_rc -eq 0 ] || { echo "== the monkey under AddressSanitizer FAILED (build-san/monkey.log)"; exit 1; }
 [ $soak_rc -eq 0 ] || { echo "== the soak under AddressSanitizer FAILED (build-san/soak.log)"; exit 1; }
 
-finish "the browser tests (headless Chromium on a phone's screen)"
-finish "the window playthrough under a virtual display"
+finish "the browser tests (headless Chromium on a phone's screen)" 60
+finish "the window playthrough under a virtual display" 2
 stage ""
 echo "== all checks passed"
