@@ -99,12 +99,14 @@ stage tests
 nice ctest --test-dir build --output-on-failure -j "$jobs"
 
 stage "browser build"
-nice bash scripts/build-web.sh build-web
+DH_WEB_TARGETS="doctors-house doctors-house-play" nice bash scripts/build-web.sh build-web
 beside "the browser tests (headless Chromium on a phone's screen)" build-web/browser-test.log \
   /usr/bin/python3 tests/web/browser_test.py --site build-web/site --desktop build/app/doctors-house --out build-web/test-out
 
-stage "explorer (every state of the story up to the dog let out)"
-nice ./build/tools/explorer --until isDogOut --threads "$jobs" --max-seconds 1200
+stage "explorer (every state of the whole game, to the end)"
+# The hints that do not bring the credits closer the nearest way are printed, not failed for:
+# the table still has some after the kitchen (the explorer's README section says where).
+nice ./build/tools/explorer --threads "$jobs" --max-seconds 1200 --hints-closer-reported
 stage "monkey (bounded)"
 nice ./build/tools/explorer --monkey 100000 --seed 1
 

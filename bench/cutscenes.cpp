@@ -2,7 +2,8 @@
 // entered from the room that plays it as the game enters it (the room shown and at rest first,
 // so that what the room gets ready beforehand is ready), then played to the room it leads to.
 // For each: processor time of the whole process (the art worker included) per frame of the
-// cutscene, its worst frame, the frames that drew, and the rasters made while drawing (art
+// cutscene, its worst frame, the frames that drew and the share of the picture they drew again
+// on average (what changed), and the rasters made while drawing (art
 // that was not ready when a frame showed it). It is the loop to put under a profiler:
 //
 //   perf record -g bench_cutscenes DeadManMovie
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     eng::installPangoMeasurer();
     eng::ClipLibrary::shared();
 
-    std::printf("%-22s %8s %8s %7s %6s %9s\n", "cutscene", "ms/frame", "worst", "frames", "draws", "rasters");
+    std::printf("%-22s %8s %8s %7s %6s %8s %9s\n", "cutscene", "ms/frame", "worst", "frames", "draws", "drawn %",
+                "rasters");
     for (const std::string& name : names) {
         game::resetAllSingletons();
         eng::HeadlessDriver driver;
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
         uint64_t rastersBefore = cache.rasterisedWhileDrawing();
         double total = 0, worst = 0;
         long frames = 0, draws = 0;
+        double drawnShare = 0;  // the share of the picture each drawing drew again, summed
         bool entered = false;
         // From the frame that shows the cutscene to the one that takes it off the stage.
         for (int i = 0; i < 2000; ++i) {
@@ -122,10 +125,14 @@ int main(int argc, char** argv) {
             if (entered && !in) break;
             if (!entered) continue;
             total += spent, worst = std::max(worst, spent), ++frames;
-            draws += long(renderer.renders() - drawn);
+            if (renderer.renders() != drawn) {
+                ++draws;
+                const eng::Rect& a = renderer.cairo().changedArea();
+                drawnShare += a.width * a.height / (1200.0 * 800.0);
+            }
         }
-        std::printf("%-22s %8.2f %8.2f %7ld %6ld %9llu\n", scene->id().c_str(), frames ? total / frames : 0.0, worst,
-                    frames, draws,
+        std::printf("%-22s %8.2f %8.2f %7ld %6ld %8.0f %9llu\n", scene->id().c_str(), frames ? total / frames : 0.0,
+                    worst, frames, draws, draws ? 100 * drawnShare / draws : 0.0,
                     (unsigned long long)(cache.rasterisedWhileDrawing() - rastersBefore));
         std::fflush(stdout);
         scene.reset();

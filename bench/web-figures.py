@@ -3,17 +3,21 @@
 phone: the processor 4x slower and a slow mobile network (150 ms round trips, 1.6 Mbit/s down,
 750 kbit/s up), a landscape phone screen at three device pixels per CSS pixel.
 
-    bench/web-figures.py --site build-web/site
+    bench/web-figures.py --site build-web/site [--desktop build/app/doctors-house]
 
 The site is served on 127.0.0.1 compressed as a web server would serve it (gzip for everything
 but the sounds). It prints: the bytes transferred before the first picture and in all; the time
-to the first picture; the main thread's milliseconds per frame during the loader's intro, a
-room's push and the letter (a cutscene), with the frames that took more than two frame
-intervals; the callbacks per second at rest; the peak JS heap and WebAssembly memory; the time to
-the first picture of an offline start.
+to the first picture and to the rest of the content; the main thread's milliseconds per frame
+during the loader's intro, the letter, a room's push and a cutscene (the old man's, from a game
+saved in House30 by the desktop program's headless script and continued in the page), with the
+frames that took more than two frame intervals; the callbacks per second at rest; the peak JS
+heap and WebAssembly memory; the time to the first picture of an offline start.
 """
 import argparse
 import gzip
+import shutil
+import subprocess
+import tempfile
 import http.server
 import os
 import sys
@@ -79,9 +83,48 @@ def frame_ms(page, since, interval=1000 / 24):
         len(ms), ms[len(ms) // 2], ms[int(len(ms) * 0.95)], ms[-1], over)
 
 
+# The desktop's headless game, saved in House30 with the old man's cutscene one tap away.
+TO_HOUSE30 = 'idle\ntap enBtn\nidle\ntap newbtn\nframes 48\ntap skipBtn\nidle\nenter House30 1\nidle\n'
+
+
+def saved_in_house30(program):
+    folder = tempfile.mkdtemp(prefix='dh-web-figures-')
+    try:
+        subprocess.run([program, '--headless', '--script', '-', '--data', folder, '--out', folder],
+                       input=TO_HOUSE30, capture_output=True, text=True, timeout=300, check=True)
+        with open(os.path.join(folder, 'velmont2.store'), encoding='utf-8') as f:
+            return f.read()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def cutscene(page, b, store):
+    """The saved game put into the page's storage, the page opened again, Continue Game, and the
+    tap in House30 that starts the old man's cutscene: its frames for five seconds."""
+    page.js('FS.writeFile("/saves/velmont2.store", arguments[0]);'
+            'FS.syncfs(false, function () { window.dhSynced = true; });', store)
+    end = time.time() + 10
+    while not page.js('return window.dhSynced === true') and time.time() < end:
+        time.sleep(0.05)
+    b.driver.refresh()
+    page.started(timeout=120)
+    page.rest(timeout=120)
+    page.tap('enBtn')
+    page.rest(timeout=120)
+    page.tap('continuebtn')
+    page.rest(timeout=120)
+    if page.scene() != 'House30':
+        return 'not measured: Continue Game came to %s, not House30' % page.scene()
+    t = page.js('return performance.now()')
+    page.tap('bg/btn02')
+    time.sleep(5)
+    return '%s (%s)' % (frame_ms(page, t), page.scene())
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--site', required=True)
+    ap.add_argument('--desktop', default='build/app/doctors-house')
     args = ap.parse_args()
     site = GzipSite(args.site)
     b = bt.Browser()
@@ -123,6 +166,8 @@ def main():
         print('first picture: %.0f ms after the page was asked for (4x slower processor, slow network)' % first)
         print('bytes before the first picture: %d (%.2f MiB), the page itself included' % (before + doc, (before + doc) / 2**20))
         page.rest(timeout=180)
+        rest = page.js('return window.dhRestComplete || 0')
+        print('the rest of the content in: %.0f ms after the page was asked for' % rest)
         print("loader's intro: " + frame_ms(page, 0))
         total = page.js('return performance.getEntriesByType("resource").reduce(function (s, e) { return s + e.transferSize; }, 0)')
         print('bytes in all once the loader rests: %d (%.2f MiB)' % (total + doc, (total + doc) / 2**20))
@@ -144,6 +189,10 @@ def main():
         print("a room's push (House01 to House11): " + frame_ms(page, t))
         total = page.js('return performance.getEntriesByType("resource").reduce(function (s, e) { return s + e.transferSize; }, 0)')
         print('bytes in all by then: %d (%.2f MiB)' % (total + doc, (total + doc) / 2**20))
+        if os.path.exists(args.desktop):
+            print("a cutscene (the old man's, House30): " + cutscene(page, b, saved_in_house30(args.desktop)))
+        else:
+            print('a cutscene: not measured (no desktop program at %s to save a game in House30)' % args.desktop)
         time.sleep(5)  # the service worker's copy of the site
         print('bytes served in all, the service worker\'s copy of the whole site included: %d (%.2f MiB)' % (
             site.sent[0], site.sent[0] / 2**20))

@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev fontconfig fonts-wqy-microhei
   fonts-open-sans python3-fonttools
-  libcurl4-openssl-dev libpugixml-dev
+  libcurl4-openssl-dev libpugixml-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev python3
   xvfb
   clang libclang-rt-14-dev

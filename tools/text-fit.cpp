@@ -27,6 +27,13 @@
 //
 // Prints every failure ("key [lang] box: reason") and a summary; exits 0 when everything fits,
 // 1 on a failure, 2 on a bad command line or an unreadable content folder.
+//
+// --placements FILE also writes every placement, one JSON object a line, for the browser's
+// layout to be judged the same way (tests/web/browser_test.py lays them out in the page):
+//   {"key", "lang", "clip", "path", "text", "rich", "fit": "one-line"|"wrapped"|"fixed",
+//    "words": [the pieces a wrapped layout may not cut]}
+//   {"key", "lang", "book": the page's text, "words": [...]} for a book's page, which the
+//    page's own reader cuts into sheets.
 #include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
 #include <pango/pangocairo.h>
@@ -51,11 +58,11 @@
 #include "engine/services/Trace.h"
 #include "engine/services/Xml.h"
 #include "game/content/RoomLayout.h"
+#include "game/content/TextPlacement.h"
 #include "game/managers/LineBreaks.h"
 #include "game/managers/TextContentManager.h"
 #include "game/movies/house/Credits.h"
 #include "game/navigation/Book.h"
-#include "game/navigation/TextLink.h"
 
 namespace {
 
@@ -170,6 +177,21 @@ bool loneWord(const std::string& line, const std::string& lang) {
     return ideographs > 0 && ideographs <= 2;
 }
 
+// A JSON string of UTF-8 text.
+std::string json(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') out += '\\', out += char(c);
+        else if (c == '\n') out += "\\n";
+        else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+            out += buf;
+        } else out += char(c);
+    }
+    return out + "\"";
+}
+
 std::string number(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", v);
@@ -210,6 +232,7 @@ public:
     int placements = 0;
     std::set<std::string> texts;  // "key [lang]" of every text checked
     std::vector<Failure> failures;
+    std::vector<std::string> written;  // the placements as JSON lines (see --placements)
 
     // The field that shows a text: a fresh copy of the clip, the field found by its path.
     struct Box {
@@ -234,26 +257,17 @@ public:
                const std::string& path, Fit fit, bool rich) {
         note(key, lang);
         ++placements;
-        Box b;
-        if (clip == "AssetTextLink") {
-            // The menus' link, which widens its label field and plate to the label.
-            auto link = std::make_shared<game::TextLink>("");
-            link->setLabel(text);
-            b.name = clip + ":" + path;
-            auto inner = link->numChildren() > 0 ? link->getChildAt(0)->asContainer() : nullptr;
-            b.field = inner ? dynamic_cast<eng::TextField*>(inner->getChildByName(path)) : nullptr;
-            b.clip = link;
-        } else {
-            b = box(clip, path);
-            // The subtitle line keeps a wrapped line's last words together, as the game puts it in.
-            const std::string shown = clip == "AssetSubtitle" ? game::linebreaks::keepEndsTogether(text, lang) : text;
-            if (b.field) {
-                if (rich) b.field->setHtmlText(shown);
-                else b.field->setText(shown);
-            }
-        }
+        // The subtitle line keeps a wrapped line's last words together, as the game puts it in.
+        const std::string shown = clip == "AssetSubtitle" ? game::linebreaks::keepEndsTogether(text, lang) : text;
+        game::PlacedText placed = game::placeText(clip, path, shown, rich);
+        Box b{placed.owner, placed.field, clip + ":" + path};
         if (!b.field) return fail(key, lang, b.name, "no such text field in the content");
         eng::TextField& tf = *b.field;
+        write(key, lang,
+              "\"clip\":" + json(clip) + ",\"path\":" + json(path) + ",\"text\":" + json(shown) +
+                  ",\"rich\":" + (rich ? "true" : "false") + ",\"fit\":\"" +
+                  (fit == Fit::OneLine ? "one-line" : fit == Fit::Wrapped ? "wrapped" : "fixed") + "\"",
+              tf.richText().plainText());
         tightest(b.name, key, lang, fit == Fit::Fixed || fit == Fit::OneLine ? tf.textHeight() / tf.boxHeight() : 0,
                  fit == Fit::OneLine && clip != "AssetTextLink" ? tf.textWidth() / tf.boxWidth() : 0);
         glyphs(key, lang, b.name, tf.richText().plainText(), tf.defaultTextFormat());
@@ -329,6 +343,7 @@ public:
         note(id, lang);
         game::Book reader;
         reader.addTextPages(text, lang == "cn");
+        write(id, lang, "\"book\":" + json(text), eng::RichText::parse(text).plainText());
         const std::string name = "TextPage:pageContentText";
         if (reader.pageCount() == 0) {
             ++placements;
@@ -378,6 +393,12 @@ public:
     std::vector<std::string> books;  // "diary [en]: 8 page(s) on 8 sheet(s)"
 
 private:
+    void write(const std::string& key, const std::string& lang, const std::string& fields, const std::string& plain) {
+        std::string words;
+        for (auto& w : unbreakable(plain)) words += (words.empty() ? "" : ",") + json(w);
+        written.push_back("{\"key\":" + json(key) + ",\"lang\":" + json(lang) + "," + fields + ",\"words\":[" + words +
+                          "]}");
+    }
     void tightest(const std::string& box, const std::string& key, const std::string& lang, double h, double w) {
         Fullest& f = fullest[box];
         if (h > f.height) f.height = h, f.byHeight = key + " [" + lang + "]";
@@ -541,13 +562,14 @@ void checkAll(const pugi::xml_node& main, const eng::ClipLibrary& clips, Checker
 }  // namespace
 
 int run(int argc, char** argv) {
-    std::string folder;
+    std::string folder, placementsFile;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--quiet") quiet = true;
+        else if (a == "--placements" && i + 1 < argc) placementsFile = argv[++i];
         else if (a == "--help" || a == "-h") {
-            std::printf("usage: text-fit [content-folder] [--quiet]\n");
+            std::printf("usage: text-fit [content-folder] [--quiet] [--placements FILE]\n");
             return 0;
         } else if (!a.empty() && a[0] != '-' && folder.empty()) folder = a;
         else {
@@ -597,6 +619,14 @@ int run(int argc, char** argv) {
     Checker checker(eng::ClipLibrary::shared(), glyphs);
     checkAll(doc.child("main"), eng::ClipLibrary::shared(), checker);
     eng::setTraceSink(nullptr);
+    if (!placementsFile.empty()) {
+        std::ofstream out(placementsFile, std::ios::binary);
+        for (auto& line : checker.written) out << line << '\n';
+        if (!out.flush()) {
+            std::fprintf(stderr, "text-fit: cannot write %s\n", placementsFile.c_str());
+            return 2;
+        }
+    }
 
     if (!quiet)
         for (auto& f : checker.failures)

@@ -1,6 +1,7 @@
 #include "app/playthrough/Playthrough.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -8,8 +9,6 @@
 #include <set>
 #include <sstream>
 
-#include "engine/backends/headless/HeadlessDriver.h"
-#include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/display/Tappable.h"
 #include "engine/display/TextField.h"
 #include "engine/services/Services.h"
@@ -30,30 +29,6 @@
 #include "game/navigation/TextLink.h"
 
 namespace play {
-
-// ---- hands ----
-
-eng::Stage& HeadlessHand::stage() { return driver_.stage(); }
-bool HeadlessHand::settle() {
-    for (int i = 0, quiet = 0; i < 24 * 120; ++i) {
-        driver_.frame();
-        quiet = atRest(driver_.stage()) ? quiet + 1 : 0;
-        if (quiet >= 3) return true;
-    }
-    return false;
-}
-void HeadlessHand::frames(int n) { driver_.advanceFrames(n); }
-bool HeadlessHand::reachable(eng::DisplayObject* o, eng::Point& at) { return driver_.reachablePoint(o, at); }
-void HeadlessHand::tap(eng::Point at) { driver_.tap(at.x, at.y); }
-void HeadlessHand::drag(eng::Point from, eng::Point to) {
-    driver_.move(from.x, from.y);
-    driver_.press(from.x, from.y);
-    for (int i = 1; i <= 8; ++i)
-        driver_.move(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-    driver_.release(to.x, to.y);
-}
-
-void HeadlessHand::move(eng::Point to) { driver_.move(to.x, to.y); }
 
 bool atRest(eng::Stage& stage) {
     auto& runtime = eng::Runtime::current();
@@ -396,15 +371,19 @@ bool Player::readLight() {
     };
     find(&hand_->stage());
     if (!light) return fail("no coloured light is to be seen");
-    eng::HeadlessRenderer eye(1200, 800);
-    eye.render(hand_->stage());
+    std::vector<uint32_t> seen;
+    if (!hand_->look(seen)) return fail("the screen shows nothing");
+    auto pixel = [&](double x, double y) {
+        int px = int(x * 2), py = int(y * 2);
+        return px >= 0 && py >= 0 && px < kSightWidth && py < kSightHeight ? seen[size_t(py) * kSightWidth + px] : 0u;
+    };
     eng::Rect b = light->getBounds(nullptr);
     std::vector<Colour> holes(7);
     for (int i = 0; i < 7; ++i) {
         double cx = b.x + b.width * (i + 0.5) / 7, cy = b.bottom() - 40;
         for (double y = cy - 30; y <= cy + 30; y += 1)
             for (double x = cx - 22; x <= cx + 22; x += 1) {
-                uint32_t p = eye.pixel(int(x * 2), int(y * 2));
+                uint32_t p = pixel(x, y);
                 if (strong(p, 0.3)) holes[i].add(p);
             }
         if (holes[i].n == 0) return fail("keyhole " + std::to_string(i) + " shows no colour");
@@ -415,11 +394,11 @@ bool Player::readLight() {
         std::string key = "key" + std::to_string(k);
         if (!showIcon(key)) return false;
         auto n = game::ItemManager::getInstance().navigation()->navigatorFor(key);
-        eye.render(hand_->stage());
+        if (!hand_->look(seen)) return fail("the screen shows nothing");
         eng::Rect r = n->getBounds(nullptr).intersected({0, 0, 600, 400});
         for (double y = r.y; y < r.bottom(); y += 0.5)
             for (double x = r.x; x < r.right(); x += 0.5) {
-                uint32_t p = eye.pixel(int(x * 2), int(y * 2));
+                uint32_t p = pixel(x, y);
                 int cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
                 if (strong(p, 0.3) && std::abs(cr - 0xff) + std::abs(cg - 0xfb) + std::abs(cb - 0xe8) > 40)
                     keys[key].add(p);

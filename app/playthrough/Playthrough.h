@@ -4,9 +4,11 @@
 // input path once the screen has come to rest. What the player must know (the paper password,
 // the pad code, the order of the keyholes) it reads off the screen when the route says so;
 // it never looks at the progress record.
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 namespace eng {
 class HeadlessDriver;
+class HeadlessRenderer;
 }
 
 namespace play {
@@ -33,6 +36,23 @@ public:
     virtual void drag(eng::Point from, eng::Point to) = 0;
     // The pointer moved to a point without a press (a mouse hovering there).
     virtual void move(eng::Point to) = 0;
+    // What the player sees: the stage's picture as the screen shows it, kSightWidth x
+    // kSightHeight pixels (two a stage unit), each 0xRRGGBB; false when there is none.
+    virtual bool look(std::vector<uint32_t>& picture) = 0;
+};
+
+constexpr int kSightWidth = 1200, kSightHeight = 800;
+
+// What the hands of the headless driver and the window see: the stage drawn as the desktop draws
+// it (cairo), by one renderer from look to look, so that its art stays rasterised.
+class CairoSight {
+public:
+    CairoSight();
+    ~CairoSight();
+    bool look(eng::Stage& stage, std::vector<uint32_t>& picture);
+
+private:
+    std::unique_ptr<eng::HeadlessRenderer> eye_;
 };
 
 // The headless driver's hand: frames as fast as they run, taps delivered by the driver.
@@ -46,9 +66,11 @@ public:
     void tap(eng::Point at) override;
     void drag(eng::Point from, eng::Point to) override;
     void move(eng::Point to) override;
+    bool look(std::vector<uint32_t>& picture) override { return sight_.look(stage(), picture); }
 
 private:
     eng::HeadlessDriver& driver_;
+    CairoSight sight_;
 };
 
 // Whether nothing on the stage moves: no clip plays, no tween, timer or notice is waiting, and

@@ -15,8 +15,10 @@ namespace game {
 
 const std::vector<HintStep>& HintManager::steps() {
     // Along the story: outside, the hall and its keys, the silver wing and the dog, the
-    // kitchen, the cup and the attack, the diary's wing, the old man, the mirror, the call. The
-    // lighter, there to take early on, is hinted at when the kitchen needs it.
+    // kitchen, the cup and the attack, the diary's wing, the mirror and its keyholes (all keys
+    // in hand by then), the wire and the old man, the folder, the call. The
+    // lighter, there to take early on, is hinted at when the kitchen needs it, and before that
+    // in the hall and the washroom it lies in, where taking it costs the fewest steps.
     // A step is done by its own flag or, where the story can pass it by later, by what comes
     // after it.
     static const std::vector<HintStep> table = {
@@ -25,6 +27,7 @@ const std::vector<HintStep>& HintManager::steps() {
         {"pickplane", "!isPlaneOnTree&!isPlaneOnGround"},
         {"note", "item:helppaper|isHouseDoorUnlock|isDogOut"},
         {"door", "isHouseDoorUnlock|isDogOut"},
+        {"washroom", "isLighter1", "in:House02|in:House05"},
         {"key0", "isKey0"},
         {"door0", "isUnlock0"},
         {"key1", "isKey1"},
@@ -33,11 +36,13 @@ const std::vector<HintStep>& HintManager::steps() {
         {"silverdoor", "isSilverUnlock"},
         {"key2", "isKey2"},
         {"dog", "isDogOut"},
-        {"door2", "isUnlock2"},
         {"lighter", "isLighter1"},
-        {"kitchen", "isKichenBroken"},
-        {"kitchendoor", "isKichenUnlock"},
+        {"door2", "isUnlock2"},
         {"dark", "isKichenBright"},
+        {"steak", "item:meat|item:meat_plate|item:meat_plate_wine|isDogDown"},
+        {"kitchen", "isKichenBroken"},
+        {"tableware", "isDogDown|item:meat_plate_wine|item:wine&item:plate|item:wine&item:meat_plate", "in:House17_0"},
+        {"kitchendoor", "isKichenUnlock"},
         {"dogfood", "isDogDown"},
         {"stoneman", "isStoneMan"},
         {"key3", "isKey3"},
@@ -51,6 +56,10 @@ const std::vector<HintStep>& HintManager::steps() {
         {"diary", "isDiary"},
         {"key5", "isKey5"},
         {"key6", "isKey6"},
+        {"mirror", "isMirrorDown"},
+        {"pad", "isSlotShown"},
+        {"slot", "isStoneManIn"},
+        {"keyholes", "isMirrorOpen"},
         {"door5", "isUnlock5"},
         {"wire", "isWire"},
         {"door6", "isUnlock6"},
@@ -59,10 +68,6 @@ const std::vector<HintStep>& HintManager::steps() {
         {"askwater", "isWaterRequest"},
         {"givewater", "isWaterUsed"},
         {"askfolder", "isFolderRequest"},
-        {"mirror", "isMirrorDown"},
-        {"pad", "isSlotShown"},
-        {"slot", "isStoneManIn"},
-        {"keyholes", "isMirrorOpen"},
         {"folder", "isFolder"},
         {"givefolder", "isFolderUsed"},
         {"ambulance", "isReadyEnding"},
@@ -75,8 +80,9 @@ const std::vector<HintStep>& HintManager::steps() {
 namespace {
 
 bool term(std::string_view t, const HintFacts& f) {
+    if (!t.empty() && t[0] == '!') return !term(t.substr(1), f);
     if (t.rfind("item:", 0) == 0) return std::find(f.items.begin(), f.items.end(), t.substr(5)) != f.items.end();
-    if (!t.empty() && t[0] == '!') return !f.flag(t.substr(1));
+    if (t.rfind("in:", 0) == 0) return f.room == t.substr(3);
     return f.flag(t);
 }
 
@@ -92,6 +98,12 @@ bool any(std::string_view text, char sep, bool stop, F&& each) {
     }
 }
 
+// The room's own name in the record's qualified one ("scenes.house::House05" → "House05").
+std::string roomOf(const std::string& qualified) {
+    size_t at = qualified.rfind("::");
+    return at == std::string::npos ? qualified : qualified.substr(at + 2);
+}
+
 }  // namespace
 
 bool HintManager::holds(std::string_view condition, const HintFacts& facts) {
@@ -104,7 +116,7 @@ bool HintManager::holds(std::string_view condition, const HintFacts& facts) {
 int HintManager::stepFor(const HintFacts& facts) {
     const auto& t = steps();
     for (size_t i = 0; i < t.size(); ++i)
-        if (!holds(t[i].done, facts)) return int(i);
+        if ((!t[i].when || holds(t[i].when, facts)) && !holds(t[i].done, facts)) return int(i);
     return -1;
 }
 
@@ -122,6 +134,7 @@ HintFacts HintManager::facts() {
     auto& items = Inventory::getInstance();
     f.items = items.itemList;
     f.items.insert(f.items.end(), items.savedItemList.begin(), items.savedItemList.end());
+    f.room = roomOf(GameStatus::getInstance().getText(Flags::currentSceneId));
     return f;
 }
 
@@ -143,6 +156,8 @@ std::optional<HintFacts> HintManager::savedFacts() {
             auto it = flags.find(name);
             return it != flags.end() && it->second;
         };
+        for (auto& [name, v] : data->fields)
+            if (name == Flags::currentSceneId.name) f.room = roomOf(SaveAndLoadManager::valueText(v));
         if (data->items) f.items = *data->items;
         if (data->savedItems) f.items.insert(f.items.end(), data->savedItems->begin(), data->savedItems->end());
         return f;

@@ -1,14 +1,15 @@
 #pragma once
 // Hints for the game under way. The story's steps stand in a table, in the order the story
 // takes them, each with the condition on the progress record and the items that shows it done;
-// the hint is the first step not done yet. Each step has two lines in the subtitle catalogue:
+// the hint is the first step not done yet (of those hinted where the player is). Each step has two lines in the subtitle catalogue:
 // "hint_KEY", a nudge, and "hint_KEY_more", the answer, which the second tap in a row brings.
 // An answer never gives the note's password, the pad's code or the keyholes' order: it says
 // where they are written.
 //
 // A condition is alternatives joined by "|", each of them terms joined by "&"; a term is a
 // progress flag ("isHook"), a flag that must be false ("!isPlaneOnTree") or an item held or set
-// aside ("item:helppaper"). The last step's condition is empty: it is done by the credits.
+// aside ("item:helppaper") or the room the player stands in ("in:House05"). The last step's
+// condition is empty: it is done by the credits.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,12 +22,16 @@ namespace game {
 struct HintStep {
     const char* key;   // the lines are "hint_" + key and "hint_" + key + "_more"
     const char* done;  // the condition that shows the step done
+    // Where the step is hinted, when not everywhere: a step the story leaves for later may be
+    // cheapest to do where the player passes by.
+    const char* when = nullptr;
 };
 
 // What a condition reads: the progress flags and the items.
 struct HintFacts {
     std::function<bool(std::string_view)> flag;
     std::vector<std::string> items;  // held and set aside
+    std::string room;                // the room the game is in ("House05")
 };
 
 class HintManager {

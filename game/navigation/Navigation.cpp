@@ -228,12 +228,17 @@ void Navigation::releaseDrag() {
     if (!dragging_) return;
     dragging_ = false;
     moveConn_.disconnect();
+    const bool dragged = std::abs(stagePointerX() - pressX_) > kMouseTapSlop;
+    // A finger carries the icon it went down on along: the click that ends the drag over that
+    // icon is no tap.
+    if (dragged)
+        if (auto s = stage()) mouseReleaseFrame_ = s->framesRun();
     if (mousePress_) {
         mousePress_ = false;
         if (auto s = stage()) mouseReleaseFrame_ = s->framesRun();
         auto icon = pressedIcon_.lock();
         pressedIcon_.reset();
-        if (std::abs(stagePointerX() - pressX_) > kMouseTapSlop) {
+        if (dragged) {
             coasting_ = true;
         } else {
             setStep(Step::Strip);

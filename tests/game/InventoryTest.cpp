@@ -392,6 +392,16 @@ TEST(Inventory, OnTouchTheStripDragsCoastsAndSpringsBack) {
     g.settle(80);
     EXPECT_NEAR(strip->x(), -300, 0.5);
     EXPECT_FALSE(g.nav()->isScrolling);
+    // A drag that starts on an icon carries it along under the finger: the release over it
+    // opens nothing.
+    eng::Point on;
+    ASSERT_TRUE(g.driver.reachablePoint(strip->getChildAt(1), on));
+    g.driver.press(on.x, on.y);
+    for (int i = 1; i <= 10; ++i) g.driver.move(on.x - 20 * i, on.y);
+    g.driver.release(on.x - 200, on.y);
+    g.settle(80);
+    EXPECT_FALSE(g.nav()->menu);
+    EXPECT_FALSE(g.nav()->highLightNavi);
 }
 
 TEST(Inventory, WithoutTouchThePointerScrollsTheStrip) {

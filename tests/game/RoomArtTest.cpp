@@ -8,6 +8,9 @@
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "game/managers/Inventory.h"
 
+#include <cairo.h>
+#include <cstdlib>
+
 namespace {
 
 struct Drawn {
@@ -70,6 +73,8 @@ TEST(RoomArt, TheCacheKeepsTheRoomShownAndTheRoomJustLeftAndLetsTheLoaderGo) {
 TEST(RoomArt, ACutsceneIsMadeAheadByTheRoomThatStartsItAndMakesAheadTheRoomItLeadsTo) {
     house::House h;
     Drawn drawn(h.driver.stage());
+    // What is asked for, not what a tight budget lets in: room for all of it.
+    drawn.cache().setBudgetBytes(size_t(48) << 20);
     // After the attack, the way on from House19 plays the dead man's cutscene.
     h.set("isAttacked");
     ASSERT_TRUE(h.enter("House19", "1"));
@@ -79,10 +84,15 @@ TEST(RoomArt, ACutsceneIsMadeAheadByTheRoomThatStartsItAndMakesAheadTheRoomItLea
 
     ASSERT_TRUE(h.tap("btn02"));
     constexpr const char* kHall20 = "house20/room.svg#key";  // only House20 shows it
-    for (int i = 0; i < 40 && h.current() == "DeadManMovie"; ++i) h.driver.frame();
+    // Frame by frame, with the worker keeping up with the frames as it does in the window.
+    auto frame = [&] {
+        h.driver.frame();
+        drawn.cache().finishPrepared();
+    };
+    for (int i = 0; i < 40 && h.current() == "DeadManMovie"; ++i) frame();
     ASSERT_EQ(h.current(), "DeadManMovie");
-    drawn.cache().finishPrepared();
     EXPECT_TRUE(drawn.madeAhead(kHall20)) << "the room the cutscene leads to, while it plays";
+    for (int i = 0; i < 24 * 10 && h.current() == "DeadManMovie"; ++i) frame();
     h.driver.runUntilIdle();
     EXPECT_EQ(h.current(), "House20");
     EXPECT_TRUE(drawn.madeAhead(kHall20));
@@ -101,6 +111,61 @@ TEST(RoomArt, ACutsceneIsMadeAheadByTheRoomThatStartsItAndMakesAheadTheRoomItLea
     h.driver.runUntilIdle();
     drawn.cache().finishPrepared();
     EXPECT_TRUE(drawn.madeAhead(kDogEats)) << "the cutscene the item's use plays";
+}
+
+// The window draws again only what changed since its last picture. Through a cutscene where
+// the dog moves over a still yard and one where the camera moves everything, and the room
+// after, every picture is the one a drawing of the whole stage makes (by a renderer that draws
+// the same frames, so that it draws moving art as moving too), to the rounding of a blend.
+TEST(RoomArt, PicturesDrawnByWhatChangedAreThePicturesOfTheWholeStage) {
+    house::House h;
+    Drawn drawn(h.driver.stage());
+    eng::CairoRenderer whole(1200, 800);
+    cairo_surface_t* all = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1200, 800);
+    uint64_t drawings = drawn.renderer.renders();
+    // After each frame that drew: the rows of pixels where the two pictures differ.
+    auto differing = [&] {
+        if (drawn.renderer.renders() == drawings) return 0L;
+        drawings = drawn.renderer.renders();
+        whole.renderTo(all, h.driver.stage());
+        cairo_surface_t* part = drawn.renderer.cairo().surface();
+        cairo_surface_flush(part);
+        const int stride = cairo_image_surface_get_stride(all);
+        // Drawn within a clip, cairo rounds some blends one step the other way: a pixel counts
+        // as different from two steps on.
+        long off = 0;
+        const unsigned char *a = cairo_image_surface_get_data(all), *b = cairo_image_surface_get_data(part);
+        for (int y = 0; y < 800; ++y) {
+            const unsigned char *ra = a + size_t(y) * stride, *rb = b + size_t(y) * stride;
+            bool rowOff = false;
+            for (int i = 0; i < 1200 * 4 && !rowOff; ++i) rowOff = std::abs(int(ra[i]) - int(rb[i])) > 2;
+            off += rowOff;
+        }
+        return off;
+    };
+    h.set("isDogOut");
+    game::Inventory::getInstance().addItem("meat_plate_wine");
+    ASSERT_TRUE(h.enter("House13", "1"));
+    for (const char* cutscene : {"movies.house::DogDrunkMovie", "movies.house::DeadManMovie"}) {
+        SCOPED_TRACE(cutscene);
+        ASSERT_TRUE(h.manager().switchDirect(game::SceneRegistry::getInstance().create(cutscene), "", ""));
+        long rowsOff = 0, partial = 0;
+        for (int i = 0; i < 150 && h.current() != "House13" && h.current() != "House20"; ++i) {
+            h.driver.frame();
+            long off = differing();
+            if (i > 0) rowsOff += off;  // the first drawing of both: the moving art is new to one
+            partial += drawn.renderer.cairo().changedArea().width < 1200;
+        }
+        EXPECT_EQ(rowsOff, 0) << "rows of pixels that differ, summed over the frames";
+        if (std::string(cutscene).find("DogDrunk") != std::string::npos) {
+            EXPECT_GT(partial, 20) << "the dog moves over a still yard: most pictures are drawn in part";
+        }
+        for (int i = 0; i < 60; ++i) {
+            h.driver.frame();
+            EXPECT_EQ(differing(), 0) << "the room after it, frame " << i;
+        }
+    }
+    cairo_surface_destroy(all);
 }
 
 }  // namespace

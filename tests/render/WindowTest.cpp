@@ -192,7 +192,9 @@ TEST_F(WindowFixture, TheWindowShowsTheStagesPictureThroughChangesResizesAndExpo
         window.pumpEvents(stage);
         d.frame();
         step("the first frame", {0, 0, 1200, 800});
-        EXPECT_EQ(pushed(), (std::vector<PixelRect>{{0, 0, 1200, 800}}));
+        stage.markDirty();
+        d.frame();
+        EXPECT_TRUE(pushed().empty()) << "nothing changed: nothing is drawn again or pushed";
 
         mover->setPosition(150.75, 320.25);
         d.frame();
@@ -205,7 +207,10 @@ TEST_F(WindowFixture, TheWindowShowsTheStagesPictureThroughChangesResizesAndExpo
         mover->setX(500);
         d.frame();
         step("resized, then one object moved", {150, 0, 1200, 800});
-        EXPECT_EQ(pushed(), (std::vector<PixelRect>{{150, 0, 1200, 800}}));
+        // Only where it was and where it is now is drawn and pushed: its box with a unit around
+        // from where it was to where it is (x 149.75 to 534 and y 319.25 to 342.25 of the
+        // stage), in whole pixels with one more around.
+        EXPECT_EQ(pushed(), (std::vector<PixelRect>{{150 + 298, 637, 771, 49}}));
 
         window.setFit(StageFit::Stretch);
         window.pumpEvents(stage);

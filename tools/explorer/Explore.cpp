@@ -78,6 +78,32 @@ std::string keypadEntry(game::KeypadCloseUp& pad) {
     return code.compare(0, e.size(), e) == 0 && e.size() <= code.size() ? e : "x";
 }
 
+// Whether a tap in the keyholes' close-up is left out: the keys go in along the row. Only the
+// first hole that lacks its right key takes a key (its right one, or a wrong one while no other
+// wrong key is in), and only a wrong key comes out. Every other arrangement leads nowhere those
+// along the row do not: outside the close-up where the keys are is left out of the state (see
+// canonicalKey), and in it the mirror opens on the full right row alone, which the row filled
+// hole after hole reaches; and from any arrangement every key can come out again with the light
+// on (the switch is in the mirror room, a tap away), back to an arrangement along the row.
+bool keyholeTapLeftOut(const std::string& name, int selected) {
+    auto& status = game::GameStatus::getInstance();
+    size_t slash = name.rfind('/');
+    std::string leaf = name.substr(slash == std::string::npos ? 0 : slash + 1);
+    auto right = [](int hole) { return game::keyholes::kOrder[size_t(hole)] - '0'; };
+    int next = 0;
+    while (next < game::keyholes::kCount && game::keyholes::slot(status, next) == right(next)) ++next;
+    int wrongHole = -1;
+    for (int i = 0; i < game::keyholes::kCount; ++i)
+        if (int v = game::keyholes::slot(status, i); v && v != right(i)) wrongHole = i;
+    auto hole = [&](size_t prefix) {
+        return leaf.size() == prefix + 1 && std::isdigit((unsigned char)leaf.back()) ? leaf.back() - '0' : -1;
+    };
+    if (leaf.rfind("btn", 0) == 0 && hole(3) >= 0)
+        return hole(3) != next || (selected != right(next) && wrongHole >= 0);
+    if (leaf.rfind("key00", 0) == 0 && hole(5) >= 0) return hole(5) != wrongHole;
+    return false;
+}
+
 }  // namespace
 
 std::vector<Target> targets(eng::Stage& stage, const std::string* only) {
@@ -260,6 +286,9 @@ std::vector<std::string> Session::actions(bool inBar) {
         for (int i = 0; i < game::keyholes::kCount; ++i)
             if (int v = game::keyholes::slot(status, i); v && v != game::keyholes::kOrder[i] - '0') wrongIn = true;
     }
+    // In the keyholes' close-up the right keys go in along the row, hole after hole, and come out
+    // only when wrong (see keyholeTapLeftOut).
+    const bool inKeyholes = keysAsideOutside && !inBar && scene() == "House32_1";
     // The second item of a mix: the partners the rules accept, and one refused for them all.
     std::string mixing;
     if (auto nav = game::ItemManager::getInstance().navigation();
@@ -277,6 +306,7 @@ std::vector<std::string> Session::actions(bool inBar) {
                 refusedOffered = true;
             }
         }
+        if (inKeyholes && keyholeTapLeftOut(n, placing ? selected : 0)) continue;
         if (placing && wrongIn && !inBar && n.size() > 8 && n.compare(n.size() - 8, 7, "/bg/btn") == 0) {
             int hole = n.back() - '0';
             if (hole >= 0 && hole < game::keyholes::kCount && selected != game::keyholes::kOrder[hole] - '0') continue;
@@ -459,23 +489,44 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 //  - selectedKey, except in the keyholes' close-up entered to place a key: only that visit reads
 //    it, and every way into it ("use" on a key) writes it first;
 //  - keyArray once the mirror is open: the keyholes and their close-up are gone then, and
-//    nothing else reads the keys in them.
+//    nothing else reads the keys in them;
+//  - outside the keyholes' close-up, where the keys are: in the keyholes (keyArray) or held.
+//    Which keys were found stays (isKey0 ... isKey6). A key is used in the close-up and nowhere
+//    else (it mixes with nothing, is not read and cannot be dropped), nothing outside the
+//    close-up reads keyArray (the mirror room only pictures the keys in it), and in the
+//    close-up any keys can be taken out (with the light on) and put in again, to any holes; so
+//    two states that differ only in where the keys are reach the same states outside the
+//    close-up and, once back in it, the same arrangements of the keys. The mirror's pull
+//    (its button, the light and the stone man) stays open until the mirror opens;
+//  - the mirror room's light (isMirrorLightOn) outside the mirror room and its close-ups: only
+//    they read it (what the keyholes, the pad and the slot show and take), and its switch in
+//    the mirror room turns it on and off at any time, so a state with the light on and the same
+//    with it off reach the same states once back in the mirror room, and the same elsewhere;
+//  - whether the front door was unlocked, once it is broken: both its sides read the break
+//    first and stay shut then, and nothing else reads the lock.
 // What the screen keeps outside the record stays in: the room's entry argument as the room now
 // holds it (the keyholes forget theirs when a key is taken out), a keypad's progress, and, off a
 // room at rest, the screen, the bar's menu and what there is to tap.
-std::string Session::recordAndItems() {
+std::string Session::recordAndItems(bool keysAsideOutside) {
     auto& status = game::GameStatus::getInstance();
     auto& current = game::SceneManager::getInstance().inScene();
     bool placing = game::SceneManager::getInstance().currentSceneId().value_or("") == "House32_1" && current &&
                    current->roomId() == "use_key";
     bool mirrorOpen = status.getBool(game::Flags::isMirrorOpen);
+    const std::string here = game::SceneManager::getInstance().currentSceneId().value_or("");
+    bool keysAside = keysAsideOutside && here != "House32_1";
+    bool lightAside = keysAsideOutside && here.rfind("House32", 0) != 0;
     static const std::set<std::string> left = {"gameTime", "gameStartTime", "saveTime", "pswdOnPaper",
                                                "currentSceneInId", "currentSceneRoomId"};
     std::vector<std::string> fields;
     for (auto& [name, value] : status.fields()) {
         if (left.count(name)) continue;
         if (name == game::Flags::selectedKey.name && !placing) continue;
-        if (name == game::Flags::keyArray.name && mirrorOpen) continue;
+        if (name == game::Flags::keyArray.name && (mirrorOpen || keysAside)) continue;
+        if (name == game::Flags::isMirrorLightOn.name && lightAside) continue;
+        if (name == game::Flags::isFrontDoorUnlock.name && keysAsideOutside &&
+            status.getBool(game::Flags::isFrontDoorBroken))
+            continue;
         fields.push_back(name + "=" + game::SaveAndLoadManager::valueText(value));
     }
     std::sort(fields.begin(), fields.end());
@@ -483,17 +534,18 @@ std::string Session::recordAndItems() {
     for (auto& f : fields) key += f + "&";
     auto& held = game::Inventory::getInstance();
     key += "|items:";
-    for (auto& k : sorted(held.itemList)) key += k + ",";
+    for (auto& k : sorted(held.itemList))
+        if (!keysAside || !game::keyholes::valueOfKey(k)) key += k + ",";
     key += "|aside:";
     for (auto& k : sorted(held.savedItemList)) key += k + ",";
     return key;
 }
 
-std::string Session::canonicalKey() {
+std::string Session::canonicalKey(bool keysAside) {
     const std::string shown = scene();
     auto& current = game::SceneManager::getInstance().inScene();
     std::string arg = current ? current->roomId() : std::string();
-    std::string key = recordAndItems();
+    std::string key = recordAndItems(keysAside);
     key += "|at:" + shown + "(" + arg + ")";
     if (!inRoom()) key += "|screen";
     if (auto p = padProgress(); !p.empty()) key += "|keypad:" + p;

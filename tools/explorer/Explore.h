@@ -50,7 +50,10 @@ public:
 
     // The explored state: the smallest description that decides what the player can do and see
     // next (see canonicalKey in Explore.cpp for what it leaves out and why).
-    std::string canonicalKey();
+    std::string canonicalKey() { return canonicalKey(keysAsideOutside); }
+    // With keysAside false, where the keys are (held or in the keyholes) stays in everywhere.
+    std::string canonicalKey(bool keysAside);
+    bool keysAsideOutside = true;
     // The state at rest as a save string with the item lists in one fixed order: taken in a
     // room at rest with the bar closed, it is all that restore needs.
     static std::string snapshot();
@@ -82,7 +85,7 @@ public:
     bool onePartnerRefused = true;
     // The record's fields and the items, held and set aside: the part of the key the bar can
     // change.
-    static std::string recordAndItems();
+    static std::string recordAndItems(bool keysAside = true);
     bool barClosed() const;
     bool inRoom() const;
 

@@ -1,10 +1,12 @@
 #include "tools/explorer/Search.h"
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -19,7 +21,9 @@
 #include "engine/content/ClipLibrary.h"
 #include "engine/services/Services.h"
 #include "game/managers/Inventory.h"
+#include "game/managers/ItemUseManager.h"
 #include "game/managers/TextContentManager.h"
+#include "game/managers/SceneIds.h"
 #include "tools/explorer/Explore.h"
 
 namespace explore {
@@ -41,6 +45,34 @@ Hash hashOf(const std::string& s) {
     return {std::_Hash_bytes(s.data(), s.size(), 0x5bd1e995u), std::_Hash_bytes(s.data(), s.size(), 0xc2b2ae35u)};
 }
 
+// An anchor's snapshot is kept deflated: a save string is two kilobytes of field names that
+// differ little from state to state, and most states are anchors.
+std::string pack(const std::string& s) {
+    uLongf size = compressBound(uLong(s.size()));
+    std::string out(sizeof(uint32_t) + size, '\0');
+    uint32_t length = uint32_t(s.size());
+    std::memcpy(out.data(), &length, sizeof length);
+    if (compress2(reinterpret_cast<Bytef*>(out.data() + sizeof length), &size,
+                  reinterpret_cast<const Bytef*>(s.data()), uLong(s.size()), 6) != Z_OK)
+        return {};
+    out.resize(sizeof length + size);
+    out.shrink_to_fit();
+    return out;
+}
+
+std::string unpack(const std::string& packed) {
+    uint32_t length = 0;
+    if (packed.size() < sizeof length) return {};
+    std::memcpy(&length, packed.data(), sizeof length);
+    std::string out(length, '\0');
+    uLongf size = length;
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(packed.data() + sizeof length), uLong(packed.size() - sizeof length)) != Z_OK ||
+        size != length)
+        return {};
+    return out;
+}
+
 struct Edge {
     int to;
     uint32_t label;
@@ -51,7 +83,7 @@ struct Node {
     int parent = -1;   // the state it was first found from
     uint32_t via = 0;  // the action that found it
     int anchor = 0;    // the nearest room at rest on the way it was found by (itself for one)
-    std::string snap;  // for an anchor: what restores it
+    std::string snap;  // for an anchor: what restores it, packed
     std::vector<Edge> next;
     uint16_t room = 0;  // 1 + the index of its room, 0 off a room
     int16_t hint = -2;  // -2: never brought back, so never asked
@@ -149,6 +181,9 @@ struct Shared {
     std::vector<std::string> rooms;
     std::map<std::string, uint16_t> roomIndex;
     std::vector<std::string> faults;
+    // The states in a room with the bar closed, by their key with the keys aside outside the
+    // keyholes (their own key unless the search keeps where the keys are).
+    std::unordered_set<Hash, HashOfHash> rest;
     // The ways through the open bar for each set of items held (see barMoves).
     std::unordered_map<std::string, std::vector<std::string>> barMoves;
     int busy = 0;
@@ -171,7 +206,7 @@ struct Shared {
         int a = nodes[i].anchor;
         for (int j = i; j != a; j = nodes[j].parent) way.push_back(labels[nodes[j].via]);
         std::reverse(way.begin(), way.end());
-        return {nodes[a].snap, way};
+        return {unpack(nodes[a].snap), way};
     }
     void fault(const std::string& what) {
         if (faults.size() < 50) faults.push_back(what);
@@ -261,12 +296,23 @@ std::vector<std::string> exploreBar(Session& s, const std::string& snap, const s
     return moves;
 }
 
-// "Use" on each item held, one move each, to be played in the room: the menu offers it for an
-// item that is used anywhere, and in one room only for an item that is used there alone.
-std::vector<std::string> usesOf(const std::vector<std::string>& items) {
+// "Use" on each item held that a rule of the game names for the room, one move each, to be
+// played in the room: the menu offers it for an item that is used anywhere, and in one room only
+// for an item that is used there alone. A use that no rule names for the room says the item
+// cannot be used here and changes nothing, whatever the record holds: the rules are the only
+// way "use" acts (the keys are used only in the keyholes' close-up). With no room: every use.
+std::vector<std::string> usesOf(const std::vector<std::string>& items, const std::string& here) {
     std::vector<std::string> out;
     auto entries = game::TextContentManager::getInstance().xmllist().child("items");
+    static const auto rules = game::ItemUseManager::ruleWays();
+    auto named = [&](const std::string& item) {
+        if (here.empty()) return true;  // every use, wherever the game is
+        if (game::ItemUseManager::slotValue(item)) return here == game::Rooms::House32_1.name;
+        return std::any_of(rules.begin(), rules.end(),
+                           [&](auto& r) { return r.key == item && (!r.room || here == r.room.name); });
+    };
     for (auto& item : items) {
+        if (!named(item)) continue;
         auto entry = entries.child(item.find('^') != std::string::npos ? "combine" : item.c_str());
         auto offers = [&](const char* verb) { return std::string(entry.attribute(verb).value()) == "true"; };
         auto use = [&](const char* link) {
@@ -282,7 +328,7 @@ std::vector<std::string> usesOf(const std::vector<std::string>& items) {
 // ways that change something for the items held (explored once per set of items, in the first
 // room they are held in) and "use" on each item.
 std::vector<std::string> barMoves(Shared& sh, Session& s, const std::string& snap, const std::vector<std::string>& way,
-                                  const Hash& key) {
+                                  const Hash& key, bool everyUse) {
     auto held = game::Inventory::getInstance().itemList;
     std::sort(held.begin(), held.end());
     std::string items = joined(held);
@@ -301,7 +347,8 @@ std::vector<std::string> barMoves(Shared& sh, Session& s, const std::string& sna
         for (auto& f : faults) sh.fault(f);
         sh.barMoves.emplace(items, moves);
     }
-    auto uses = usesOf(held);
+    // A game broken on purpose may use an item where no rule of the table names it.
+    auto uses = usesOf(held, everyUse ? std::string() : s.scene());
     moves.insert(moves.end(), uses.begin(), uses.end());
     return moves;
 }
@@ -311,6 +358,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
     Session s;
     s.afterBoot = o.tamper;
     s.onePartnerRefused = !o.everyPartner;
+    s.keysAsideOutside = !o.keysKept;
     if (!s.newGame()) {
         std::lock_guard lock(sh.m);
         sh.fault("New Game does not lead to a room");
@@ -371,7 +419,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
         if (auto bar = std::find(actions.begin(), actions.end(), Session::kBarButton);
             !o.barStates && !inBar && s.inRoom() && bar != actions.end()) {
             actions.erase(bar);
-            auto moves = barMoves(sh, s, snap, way, key);
+            auto moves = barMoves(sh, s, snap, way, key, bool(o.tamper));
             actions.insert(actions.end(), moves.begin(), moves.end());
             fresh = false;
         }
@@ -388,8 +436,10 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
             uint64_t arrives = s.creditsSeen() ? ~uint64_t(0) : credits && o.done ? o.done() : 0;
             std::string k, newSnap, room;
             bool anchor = false, inRoom = s.inRoom(), rest = inRoom && s.barClosed();
+            Hash merged;
             if (!credits) {
                 k = s.canonicalKey();
+                if (rest) merged = s.keysAsideOutside ? hashOf(k) : hashOf(s.canonicalKey(true));
                 anchor = s.atAnchor();
                 if (anchor) newSnap = Session::snapshot();
                 if (inRoom) room = s.scene();
@@ -411,6 +461,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
                 sh.nodes[i].arrives |= arrives;
                 continue;
             }
+            if (rest) sh.rest.insert(merged);
             auto [it, added] = sh.index.emplace(h, int(sh.nodes.size()));
             if (added) {
                 if (o.census) sh.census.count(k);
@@ -423,7 +474,7 @@ void work(Shared& sh, const SearchOptions& o, Clock::time_point begin) {
                 if (inRoom) n.room = sh.room(room);
                 if (anchor) {
                     n.anchor = it->second;
-                    n.snap = std::move(newSnap);
+                    n.snap = pack(newSnap);
                 } else {
                     n.anchor = sh.nodes[i].anchor;
                 }
@@ -477,6 +528,7 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         eng::ThreadServices own;
         Session s;
         s.afterBoot = o.tamper;
+        s.keysAsideOutside = !o.keysKept;
         if (!s.newGame()) {
             r.faults.push_back("New Game does not lead to a room");
             return r;
@@ -485,9 +537,10 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         std::string first = s.canonicalKey();
         if (o.census) sh.census.count(first);
         n.key = hashOf(first);
-        n.snap = Session::snapshot();
+        n.snap = pack(Session::snapshot());
         n.inRoom = n.rest = true;
         n.room = sh.room(s.scene());
+        sh.rest.insert(hashOf(s.canonicalKey(true)));
         for (auto& b : s.invariants()) sh.fault(b + " at New Game");
         sh.index.emplace(n.key, 0);
         sh.nodes.push_back(std::move(n));
@@ -506,11 +559,10 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         if (sh.nodes[i].credits) creditNodes.push_back(i);
         r.explored += sh.nodes[i].explored;
         r.anchors += !sh.nodes[i].snap.empty();
-        if (sh.nodes[i].rest) {
-            ++r.restStates;
-            r.restDigest += sh.nodes[i].key.a ^ (sh.nodes[i].key.b >> 1);
-        }
     }
+    // Every rest state but New Game's is found by an action, which counts it; New Game is one.
+    r.restStates = long(sh.rest.size());
+    for (auto& h : sh.rest) r.restDigest += h.a ^ (h.b >> 1);
     r.barItemSets = long(sh.barMoves.size());
     auto all = [](int) { return true; };
     std::vector<int> pred;
@@ -560,8 +612,10 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
         r.toCredits.push_back("(the credits)");
     }
 
-    // Hints: in every room state the first matching hint exists, is not done yet, and every
-    // way from there to the credits does it (so doing it is progress).
+    // Hints: in every room state the first matching hint exists and is not done yet; doing it is
+    // possible there and brings the credits strictly closer: every nearest state where its step
+    // is done lies fewer moves from the credits than the state the hint was given in; and every
+    // way from there to the credits does it.
     if (o.hint) {
         std::set<int> used;
         for (int i = 0; i < n; ++i)
@@ -575,11 +629,58 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
                 if (!(sh.nodes[c].arrives & bit)) ends.push_back(c);
             without[h] = distances(back, ends, 1, [&](int i) { return !(sh.nodes[i].done & bit); });
         }
-        auto wrong = [&](int i, const std::string& why) {
-            ++r.hintFaultCount;
-            if (r.hintFaults.size() >= 10) return;
+        // Per hint: how many moves away the nearest state with its step done is (a move into the
+        // credits that does it counts, the credits standing 0 moves from themselves), and how
+        // far from the credits the farthest of those nearest states is.
+        constexpr int kFar = 1 << 30;
+        std::map<int, std::tuple<std::vector<int>, std::vector<int>, std::vector<int>>> nearest;
+        for (int h : used) {
+            uint64_t bit = uint64_t(1) << h;
+            auto& [d, worst, best] = nearest[h];
+            d.assign(n, -1);
+            worst.assign(n, -1);
+            best.assign(n, -1);
+            std::vector<int> order;
+            for (int i = 0; i < n; ++i)
+                if (sh.nodes[i].done & bit) d[i] = 0, order.push_back(i);
+            for (int c : creditNodes)
+                if (d[c] < 0 && (sh.nodes[c].arrives & bit)) d[c] = 1, order.push_back(c);
+            for (size_t q = 0; q < order.size(); ++q)
+                for (int p : back[order[q]])
+                    if (d[p] < 0) d[p] = d[order[q]] + 1, order.push_back(p);
+            for (int i : order) {
+                if (d[i] == 0) {
+                    worst[i] = best[i] = toCredits[i] < 0 ? kFar : toCredits[i];
+                    continue;
+                }
+                bool arrives = d[i] == 1 && (sh.nodes[i].arrives & bit);
+                int w = arrives ? 0 : -1, b = arrives ? 0 : kFar;
+                for (int j : fwd[i])
+                    if (d[j] == d[i] - 1) w = std::max(w, worst[j]), b = std::min(b, best[j]);
+                worst[i] = w;
+                best[i] = b;
+            }
+        }
+        auto step = [&](int h) { return o.hintName ? "\"" + o.hintName(h) + "\"" : std::to_string(h); };
+        auto wrong = [&](int i, const std::string& why, bool notCloser = false) {
+            ++(notCloser ? r.hintsNotCloser : r.hintFaultCount);
+            // The first of each step is printed, nearest New Game first.
+            if (r.hintFaultsByStep[step(sh.nodes[i].hint)]++ || r.hintFaults.size() >= 20) return;
             std::string line = why + "; the way there from New Game:";
             describeWay(line, wayTo(i));
+            line += "\n  the shortest way from there:";
+            std::vector<std::string> ahead;
+            for (int k = i; k >= 0 && toCredits[k] > 1 && ahead.size() < 12;) {
+                int next = -1;
+                for (auto& e : sh.nodes[k].next)
+                    if (toCredits[e.to] == toCredits[k] - 1) {
+                        next = e.to;
+                        ahead.push_back(sh.labels[e.label]);
+                        break;
+                    }
+                k = next;
+            }
+            describeWay(line, ahead);
             r.hintFaults.push_back(line);
         };
         for (int i = 0; i < n; ++i) {
@@ -592,9 +693,23 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
                 continue;
             }
             uint64_t bit = uint64_t(1) << nd.hint;
-            if (nd.done & bit) wrong(i, "hint " + std::to_string(nd.hint) + " names a step already done " + at);
+            // Searching a part of the story, a hint at a step the part can be done without from
+            // New Game is for later in the story: it is checked where the credits end the search.
+            if (o.goal && without[nd.hint][0] >= 0) {
+                --r.hintsChecked;
+                ++r.hintsForLater;
+                continue;
+            }
+            if (nd.done & bit) wrong(i, "the hint " + step(nd.hint) + " names a step already done " + at);
             else if (without[nd.hint][i] >= 0)
-                wrong(i, "hint " + std::to_string(nd.hint) + " names a step the credits can be reached without, " + at);
+                wrong(i, "the hint " + step(nd.hint) + " names a step the credits can be reached without, " + at);
+            else if (auto& [d, worst, best] = nearest[nd.hint]; d[i] < 0)
+                wrong(i, "the hint " + step(nd.hint) + " names a step that cannot be done from " + at);
+            else if (toCredits[i] >= 0 && worst[i] >= toCredits[i])
+                wrong(i, "the hint " + step(nd.hint) + ", done the nearest way (" + std::to_string(d[i]) +
+                             " moves), leaves the credits " + std::to_string(worst[i]) + " (best " + std::to_string(best[i]) + ") moves away instead of " +
+                             std::to_string(toCredits[i]) + ", " + at,
+                      true);
         }
     }
 

@@ -9,6 +9,7 @@
 // credits, and the shortest way from New Game to each.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,20 @@ struct SearchOptions {
     // for none; and which of the table's steps are done there (bit i for step i).
     std::function<int()> hint;
     std::function<uint64_t()> done;
+    std::function<std::string(int)> hintName;  // the name of the table's step i
     // Where the search ends instead of the credits (a part of the story): a state in which it
     // holds counts as arrived and is not explored further.
     std::function<bool()> goal;
     // Counts what the states are made of (see Census), for finding what multiplies them.
     bool census = false;
-    // The checks of the search's two cuts: every screen of the open bar kept as a state of its
+    // The checks of the search's cuts: every screen of the open bar kept as a state of its
     // own (instead of each way through the bar taken as one move from the room), and every
     // item offered as a mix's second one (instead of one refused partner for all of them).
     bool barStates = false;
     bool everyPartner = false;
+    // And where the keys are (held or in the keyholes), the mirror room's light and the front
+    // door's lock once the door is broken kept in every state (see Session::canonicalKey).
+    bool keysKept = false;
 };
 
 // What the found states are made of: how many stand in a room at rest and how many in the open
@@ -80,8 +85,11 @@ struct SearchResult {
     std::vector<std::string> faults;       // broken invariants, states that do not restore
     // Hints: the states where the hint was checked, and those where it was wrong.
     long hintsChecked = 0;
+    long hintsForLater = 0;  // searching a part of the story: hints at steps after it
     std::vector<std::string> hintFaults;
     long hintFaultCount = 0;
+    long hintsNotCloser = 0;  // hints whose nearest way to do them does not bring the credits closer
+    std::map<std::string, long> hintFaultsByStep;  // the wrong hints by the step they name
     Census census;  // filled when the options ask for it
 };
 

@@ -9,6 +9,7 @@
 //            [--max-states N] [--until FLAG]      default); a limit that stops it fails;
 //            [--verbose] [--census]               --until: a part of the story, up to a flag;
 //            [--bar-states] [--every-partner]     --census: what the states are made of;
+//            [--keys-kept] [--hints-closer-reported]
 //                                                 the last two: the search without its cuts
 //   explorer --monkey FRAMES [--seed N]           random input across every room, checked every
 //                                                 frame, entered by walking and by Continue on
@@ -118,7 +119,7 @@ void printCensus(const explore::Census& c) {
     std::printf("\n");
 }
 
-int runSearch(const explore::SearchOptions& o, const std::string& until) {
+int runSearch(const explore::SearchOptions& o, const std::string& until, bool closerReported) {
     if (!until.empty()) std::printf("explorer: the story up to %s, which stands for the credits\n", until.c_str());
     auto r = explore::exhaustiveSearch(o);
     std::set<std::string> rooms(r.rooms.begin(), r.rooms.end());
@@ -131,7 +132,8 @@ int runSearch(const explore::SearchOptions& o, const std::string& until) {
                 (unsigned long long)r.restDigest);
     if (o.barStates) std::printf(", the open bar's screens kept as states");
     else std::printf(", the bar browsed in one move for each of %ld sets of items held", r.barItemSets);
-    std::printf("%s\n", o.everyPartner ? ", every partner of a mix offered" : "");
+    std::printf("%s%s\n", o.everyPartner ? ", every partner of a mix offered" : "",
+                o.keysKept ? ", where the keys are, the light and the front door's lock kept in every state" : "");
     if (!r.toCredits.empty()) printWay("explorer: the shortest way to the credits", r.toCredits);
     else if (!r.exhausted) std::printf("explorer: the credits not reached before the search stopped\n");
     else std::printf("DEAD END: the credits are reached from no state\n");
@@ -145,13 +147,22 @@ int runSearch(const explore::SearchOptions& o, const std::string& until) {
         printWay("  the shortest way there", d.way);
     }
     if (o.hint) {
-        std::printf("explorer: hints checked in %ld states, %ld wrong\n", r.hintsChecked, r.hintFaultCount);
+        std::printf("explorer: hints checked in %ld states, %ld wrong, %ld not bringing the credits closer%s",
+                    r.hintsChecked, r.hintFaultCount, r.hintsNotCloser, closerReported ? " (reported only)" : "");
+        if (r.hintsForLater) std::printf(" (%ld more at steps after the part searched)", r.hintsForLater);
+        std::printf("\n");
         for (auto& h : r.hintFaults) std::printf("HINT: %s\n", h.c_str());
+        if (!r.hintFaultsByStep.empty()) {
+            std::printf("explorer: the wrong hints by their step:");
+            for (auto& [step, n] : r.hintFaultsByStep) std::printf(" %s %ld,", step.c_str(), n);
+            std::printf("\n");
+        }
     }
     if (o.census) printCensus(r.census);
     for (auto& f : r.faults) std::printf("INVARIANT: %s\n", f.c_str());
     std::printf("explorer: %ld dead ends, %zu invariant breaks\n", r.deadEndCount, r.faults.size());
-    bool failed = !r.exhausted || r.deadEndCount > 0 || !r.faults.empty() || r.toCredits.empty() || r.hintFaultCount > 0;
+    bool failed = !r.exhausted || r.deadEndCount > 0 || !r.faults.empty() || r.toCredits.empty() || r.hintFaultCount > 0 ||
+                  (r.hintsNotCloser > 0 && !closerReported);
     return failed ? 1 : 0;
 }
 
@@ -262,7 +273,8 @@ int runSoak(int plays) {
 void usage() {
     std::puts(
         "usage: explorer [--threads N] [--max-seconds S] [--max-states N] [--until FLAG] [--verbose]\n"
-        "                [--census] [--bar-states] [--every-partner]\n"
+        "                [--census] [--bar-states] [--every-partner] [--keys-kept]\n"
+        "                [--hints-closer-reported]\n"
         "       explorer --monkey FRAMES [--seed N]\n"
         "       explorer --soak PLAYS\n"
         "  The search takes every action in every state reachable from New Game, on N threads\n"
@@ -272,7 +284,10 @@ void usage() {
         "  --census prints what the states are made of: at rest or in the bar, the records and\n"
         "  item sets, the values each field takes and the states of each room.\n"
         "  --bar-states keeps every screen of the open bar as a state, --every-partner offers\n"
-        "  every item as a mix's second one: the search without its cuts, to check them.");
+        "  every item as a mix's second one, --keys-kept keeps where the keys are, the mirror\n"
+        "  room's light and the front door's lock in every state: the search without its cuts,\n"
+        "  to check them. --hints-closer-reported prints the hints whose nearest way to do them\n"
+        "  does not bring the credits closer, without failing for them.");
 }
 
 }  // namespace
@@ -281,10 +296,12 @@ int main(int argc, char** argv) {
     game::installRoomLayout();  // before any room clip is built
     long monkey = 0, soak = 0;
     std::string until;
+    bool closerReported = false;
     uint32_t seed = 1;
     explore::SearchOptions o;
     o.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     o.hint = [] { return game::HintManager::stepFor(game::HintManager::facts()); };
+    o.hintName = [](int i) { return std::string(game::HintManager::steps()[size_t(i)].key); };
     o.done = [] { return game::HintManager::doneSteps(game::HintManager::facts()); };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -310,6 +327,8 @@ int main(int argc, char** argv) {
         else if (a == "--census") o.census = true;
         else if (a == "--bar-states") o.barStates = true;
         else if (a == "--every-partner") o.everyPartner = true;
+        else if (a == "--keys-kept") o.keysKept = true;
+        else if (a == "--hints-closer-reported") closerReported = true;
         else {
             usage();
             return a == "--help" ? 0 : 2;
@@ -325,7 +344,7 @@ int main(int argc, char** argv) {
     if (!eng::ClipLibrary::shared().buildEverything())
         std::fprintf(stderr, "explorer: the content has %zu problem(s); run content-check\n",
                      eng::ClipLibrary::shared().problems().size());
-    int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(o, until);
+    int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(o, until, closerReported);
     std::fflush(nullptr);
 #if DH_LEAK_CHECK
     // Under the sanitizers the explorer ends normally: the font caches are let go at exit, and

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "engine/backends/cairo/PangoText.h"
 #include "engine/display/Art.h"
@@ -83,25 +87,186 @@ void CairoRenderer::setOutputSize(int width, int height) {
     height = std::clamp(height, 1, kMaxOutput);
     if (surface_ && width == width_ && height == height_) return;
     if (surface_) cairo_surface_destroy(surface_);
+    lastTarget_ = nullptr;  // a new picture, whatever its address
     width_ = width, height_ = height;
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
 }
 
-void CairoRenderer::render(Stage& stage) { renderTo(surface_, stage); }
+void CairoRenderer::render(Stage& stage) { renderTo(surface_, stage, true); }
 
-void CairoRenderer::renderTo(cairo_surface_t* target, Stage& stage) {
+void CairoRenderer::renderTo(cairo_surface_t* target, Stage& stage, bool keepsPicture) {
     int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
     if (w <= 0 || h <= 0 || stage.stageWidth() <= 0 || stage.stageHeight() <= 0) return;
-    cairo_t* cr = cairo_create(target);
     targetW_ = w, targetH_ = h;
     art_.fitBudgetTo(w, h);
+    const Matrix device{w / stage.stageWidth(), 0, 0, h / stage.stageHeight(), 0, 0};
+    const Rect all{0, 0, double(w), double(h)};
+    // What this drawing shows, against what the one before showed into the same picture.
+    deviceFromStage_ = device;
+    drawnNow_.clear();
+    listNode(stage, device, 1, all, drawnNow_);
+    Rect area = all;
+    bool same = keepsPicture && renders_ > 0 && target == lastTarget_ && &stage == lastStage_ && w == lastW_ &&
+                h == lastH_ && background_ == lastBackground_ && !drawnBefore_.empty();
+    Rect diff;
+    if (same && changedBetween(drawnBefore_, drawnNow_, diff)) {
+        area = {};
+        if (!diff.empty()) {
+            // Whole pixels, with one more around for what filtering spreads.
+            diff = inflate(diff, 1);
+            double l = std::floor(diff.x), t = std::floor(diff.y);
+            area = Rect{l, t, std::ceil(diff.right()) - l, std::ceil(diff.bottom()) - t}.intersected(all);
+        }
+    }
+    changed_ = area;
+    // The whole tree is walked even when nothing changed: what it shows stays in use (see
+    // ArtCache), and the clip keeps the pixels outside the area as they are.
+    cairo_t* cr = cairo_create(target);
+    if (!(area == all)) {
+        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+        cairo_clip(cr);
+    }
     cleared_ = false;
-    drawTree(cr, stage, {w / stage.stageWidth(), 0, 0, h / stage.stageHeight(), 0, 0});
+    drawingPart_ = !(area == all);
+    drawTree(cr, stage, device);
     clearIfPending(cr);
+    drawingPart_ = false;
     cleared_ = true;
     cairo_destroy(cr);
-    cairo_surface_flush(target);
+    if (!area.empty()) cairo_surface_flush(target);
+    drawnBefore_.swap(drawnNow_);
+    lastTarget_ = target, lastStage_ = &stage, lastW_ = w, lastH_ = h, lastBackground_ = background_;
     endFrame();
+}
+
+bool CairoRenderer::movesNow(const ArtObject& art, const Matrix& m) const {
+    auto before = artPlaces_.find(&art);
+    return before != artPlaces_.end() && before->second.first == deviceFromStage_ && !(before->second.second == m);
+}
+
+namespace {
+uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull + (h << 7); }
+uint64_t mixDouble(uint64_t h, double d) {
+    uint64_t v;
+    std::memcpy(&v, &d, sizeof v);
+    return mix(h, v);
+}
+uint64_t mixText(uint64_t h, const std::string& t) { return mix(h, std::hash<std::string>()(t)); }
+// What a drawing shows, from what it is made of: a new drawing at the address of one gone is
+// told apart by its content.
+uint64_t lookOf(const Graphics& g) {
+    uint64_t h = g.commands().size();
+    for (auto& c : g.commands()) {
+        h = mix(mix(h, c.kind), c.color);
+        for (double v : {c.alpha, c.rect.x, c.rect.y, c.rect.width, c.rect.height, c.radius, c.lineWidth})
+            h = mixDouble(h, v);
+        for (auto& p : c.points) h = mixDouble(mixDouble(h, p.x), p.y);
+    }
+    return h;
+}
+// The pixels a drawing may touch, its strokes included.
+Rect graphicsArea(const Graphics& g, const Matrix& m) {
+    double stroke = 0;
+    for (auto& c : g.commands()) stroke = std::max(stroke, c.lineWidth);
+    return m.mapRect(inflate(g.bounds(), stroke / 2 + 1));
+}
+}  // namespace
+
+void CairoRenderer::listNode(const DisplayObject& o, const Matrix& parentToDevice, double alpha, const Rect& clip,
+                             std::vector<Drawn>& out) {
+    if (!o.visible() || o.isMask()) return;
+    double a = alpha * clampAlpha(o.alpha());
+    if (a <= 0) return;
+    Matrix m = parentToDevice * o.localMatrix();
+    if (!drawable(m)) return;
+    Rect within = clip;
+    if (auto& mask = o.mask()) {
+        within = within.intersected(deviceFromStage_.mapRect(mask->getBounds(nullptr)));
+        if (within.empty()) return;
+    }
+    if (a < 1 && needsGroup(o)) {
+        // Drawn as one picture: one entry, whose look is everything inside it.
+        std::vector<Drawn> inside;
+        listContent(o, m, 1, within, inside);
+        uint64_t look = 0;
+        for (auto& d : inside) {
+            look = mix(mix(look, reinterpret_cast<uintptr_t>(d.what)), d.look);
+            for (double v : {d.m.a, d.m.b, d.m.c, d.m.d, d.m.tx, d.m.ty, d.alpha, d.clip.x, d.clip.y, d.clip.width,
+                             d.clip.height})
+                look = mixDouble(look, v);
+        }
+        Rect b = inflate(m.mapRect(inflate(o.getBounds(&o), kTextSlack)), 2);
+        out.push_back({&o, m, a, within, b.intersected(within), look});
+        return;
+    }
+    listContent(o, m, a, within, out);
+}
+
+void CairoRenderer::listContent(const DisplayObject& o, const Matrix& m, double a, const Rect& within,
+                                std::vector<Drawn>& out) {
+    auto add = [&](const void* what, const Rect& area, uint64_t look) {
+        out.push_back({what, m, a, within, area.intersected(within), look});
+    };
+    switch (o.kind()) {
+        case DisplayKind::Shape:
+            if (auto sh = dynamic_cast<const Shape*>(&o))
+                add(&sh->graphics(), graphicsArea(sh->graphics(), m), lookOf(sh->graphics()));
+            break;
+        case DisplayKind::Art:
+            if (auto art = dynamic_cast<const ArtObject*>(&o); art && art->source()) {
+                double rx, ry;
+                rasterScales(*art->source(), m, scaleOfX(deviceFromStage_), scaleOfY(deviceFromStage_), rx, ry);
+                uint64_t look = mix(mixText(0, art->source()->key), movesNow(*art, m));
+                look = mixDouble(mixDouble(look, rx), ry);
+                add(&o, inflate(m.mapRect(art->source()->box()), 1), look);
+            }
+            break;
+        case DisplayKind::Text:
+            if (auto tf = dynamic_cast<const TextField*>(&o))
+                add(&o, inflate(m.mapRect(inflate(tf->contentBounds(), kTextSlack)), 1),
+                    mixText(mixText(mix(tf->layoutRevision(), tf->cacheAsBitmap()), tf->text()), tf->htmlText()));
+            break;
+        case DisplayKind::Button:
+            if (auto b = dynamic_cast<const SimpleButton*>(&o))
+                if (auto* st = b->shownState()) listNode(*st, m, a, within, out);
+            break;
+        default:
+            if (auto c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+                if (auto* g = c->graphicsIfAny()) add(g, graphicsArea(*g, m), lookOf(*g));
+                for (auto& ch : c->children()) listNode(*ch, m, a, within, out);
+            }
+            break;
+    }
+}
+
+bool CairoRenderer::changedBetween(const std::vector<Drawn>& before, const std::vector<Drawn>& now, Rect& area) {
+    area = {};
+    bool aligned = before.size() == now.size();
+    for (size_t i = 0; aligned && i < now.size(); ++i) aligned = before[i].what == now[i].what;
+    if (aligned) {
+        for (size_t i = 0; i < now.size(); ++i)
+            if (!(before[i] == now[i])) area = area.united(before[i].area).united(now[i].area);
+        return true;
+    }
+    // Things came or went: what stayed must keep its order, and the places of the others change.
+    std::unordered_map<const void*, size_t> at;
+    for (size_t i = 0; i < before.size(); ++i) at.emplace(before[i].what, i);
+    std::vector<bool> kept(before.size(), false);
+    size_t last = 0;
+    bool any = false;
+    for (auto& d : now) {
+        auto it = at.find(d.what);
+        if (it == at.end()) {
+            area = area.united(d.area);
+            continue;
+        }
+        if (any && it->second < last) return false;
+        any = true, last = it->second, kept[it->second] = true;
+        if (!(before[it->second] == d)) area = area.united(before[it->second].area).united(d.area);
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!kept[i]) area = area.united(before[i].area);
+    return true;
 }
 
 void CairoRenderer::clearIfPending(cairo_t* cr) {
@@ -109,6 +274,11 @@ void CairoRenderer::clearIfPending(cairo_t* cr) {
     cleared_ = true;
     cairo_save(cr);
     cairo_reset_clip(cr);
+    if (drawingPart_) {
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, changed_.x, changed_.y, changed_.width, changed_.height);
+        cairo_clip(cr);
+    }
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, ((background_ >> 16) & 0xFF) / 255.0, ((background_ >> 8) & 0xFF) / 255.0,
                           (background_ & 0xFF) / 255.0, (background_ >> 24) / 255.0);
@@ -304,8 +474,7 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     cairo_set_source_surface(cr, raster->surface, 0, 0);
     // While it moves, nearest-neighbour sampling: filtering costs most of a zoom's frame.
     // (A new size of the picture is no movement: the art is drawn well at once.)
-    auto before = artPlaces_.find(&art);
-    bool moving = before != artPlaces_.end() && before->second.first == deviceFromStage_ && !(before->second.second == m);
+    bool moving = movesNow(art, m);
     artPlacesNow_[&art] = {deviceFromStage_, m};
     if (moving) {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);

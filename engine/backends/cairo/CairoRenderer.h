@@ -10,6 +10,11 @@
 // Opacity: a leaf multiplies it into its paint; a container (or shape) with opacity below one
 // that draws more than one thing is drawn into a group first, so overlapping children do not
 // show through each other.
+//
+// Into a picture that keeps what was drawn before (its own surface, or a target said to keep
+// it), only what changed is drawn again: the places of the things that moved, changed, came or
+// went since the drawing before (a talking mouth, not the room around it). A new target, a new
+// size, another stage or a change of the order things are drawn in draw the whole picture.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,8 +38,13 @@ public:
 
     // Draws the stage into the renderer's own surface (see surface()).
     void render(Stage& stage) override;
-    // Draws the stage into an ARGB32 image surface, stretched to the surface's size.
-    void renderTo(cairo_surface_t* target, Stage& stage);
+    // Draws the stage into an ARGB32 image surface, stretched to the surface's size. With
+    // keepsPicture, the target holds the last drawing made into it, and only what changed is
+    // drawn again.
+    void renderTo(cairo_surface_t* target, Stage& stage, bool keepsPicture = false);
+    // The part of the target the last drawing changed, in its pixels (empty when nothing
+    // changed; the whole target after a whole drawing).
+    const Rect& changedArea() const { return changed_; }
     // Draws one object and its subtree as if its parent's space were the stage, with
     // deviceFromStage mapping stage units to the context's pixels. Nothing is cleared.
     void drawTree(cairo_t* cr, const DisplayObject& root, const Matrix& deviceFromStage);
@@ -66,6 +76,27 @@ public:
     uint64_t textBitmaps() const { return textBitmaps_; }
 
 private:
+    // One thing drawn, as the drawing before is compared with this one: what, where, how
+    // opaque, within which clip, and a signature of what it shows.
+    struct Drawn {
+        const void* what = nullptr;
+        Matrix m;
+        double alpha = 1;
+        Rect clip, area;  // area: the pixels it may touch, in the target
+        uint64_t look = 0;
+        bool operator==(const Drawn& o) const {
+            return what == o.what && m == o.m && alpha == o.alpha && clip == o.clip && look == o.look;
+        }
+    };
+    // Lists what the tree draws, in order, as drawNode would draw it.
+    void listNode(const DisplayObject& o, const Matrix& parentToDevice, double alpha, const Rect& clip,
+                  std::vector<Drawn>& out);
+    void listContent(const DisplayObject& o, const Matrix& m, double alpha, const Rect& clip, std::vector<Drawn>& out);
+    // The area of the target that differs between the two lists; false when the whole
+    // picture must be drawn (the order of what both draw changed).
+    static bool changedBetween(const std::vector<Drawn>& before, const std::vector<Drawn>& now, Rect& area);
+    // Whether art drawn with m now moved since the drawing before (see drawAgain).
+    bool movesNow(const ArtObject& art, const Matrix& m) const;
     struct TextEntry {
         std::weak_ptr<const DisplayObject> owner;
         uint64_t revision = 0;
@@ -105,6 +136,14 @@ private:
     // only, never followed), and whether this one drew any of it moving.
     std::unordered_map<const void*, std::pair<Matrix, Matrix>> artPlaces_, artPlacesNow_;  // output, art
     bool drewMoving_ = false, drawingMoving_ = false;
+    // What the last drawing drew and into what, and the part of it that changed.
+    std::vector<Drawn> drawnBefore_, drawnNow_;
+    const void* lastTarget_ = nullptr;
+    const void* lastStage_ = nullptr;
+    int lastW_ = 0, lastH_ = 0;
+    uint32_t lastBackground_ = 0;
+    Rect changed_;
+    bool drawingPart_ = false;  // renderTo draws changed_ alone
 };
 
 // Writes an image surface as PNG; answers false (with a trace) when it cannot.

@@ -254,7 +254,8 @@ void SdlWindow::renderAndPresent(Stage& stage) {
         if (direct_) {
             // Cairo draws straight into the window's surface, at the stage's place in it.
             if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-            cairo_.renderTo(direct_, stage);
+            // The surface keeps the last picture, unless it is new: only what changed is drawn.
+            cairo_.renderTo(direct_, stage, !whole);
             if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
             noteShown(direct_);
         } else {
@@ -313,22 +314,26 @@ void SdlWindow::noteShown(cairo_surface_t* s) {
 
 void SdlWindow::presentSoftware(bool whole) {
     if (!surface_ || !drawn_) return;
-    if (!direct_) {
+    // What the drawing changed, in the stage's place in the window.
+    const Rect changed = whole ? Rect{0, 0, double(texW_), double(texH_)} : cairo_.changedArea();
+    PixelRect part{view_.x + int(changed.x), view_.y + int(changed.y), int(changed.width), int(changed.height)};
+    if (!direct_ && part.w > 0 && part.h > 0) {
         cairo_surface_t* pic = cairo_.surface();
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(pic), texW_, texH_, 32,
                                                                cairo_image_surface_get_stride(pic),
                                                                SDL_PIXELFORMAT_ARGB8888);
         if (from) {
             SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-            SDL_Rect at{view_.x, view_.y, texW_, texH_};
-            SDL_BlitSurface(from, nullptr, surface_, &at);
+            SDL_Rect src{int(changed.x), int(changed.y), part.w, part.h};
+            SDL_Rect at{part.x, part.y, part.w, part.h};
+            SDL_BlitSurface(from, &src, surface_, &at);
             SDL_FreeSurface(from);
         }
     }
-    // The renderer draws the whole stage every time: the stage's rectangle is pushed, or the
-    // whole surface when its bars are new too.
+    // What the drawing changed is pushed, or the whole surface when its bars are new too.
     if (whole) rects_.assign(1, PixelRect{0, 0, outW_, outH_});
-    else rects_.assign(1, PixelRect{view_.x, view_.y, view_.w, view_.h});
+    else if (part.w > 0 && part.h > 0) rects_.assign(1, part);
+    else rects_.clear();
     pushedPixels_ = 0;
     for (const PixelRect& r : rects_) pushedPixels_ += long(r.w) * r.h;
     static_assert(sizeof(PixelRect) == sizeof(SDL_Rect), "the rectangles are handed to SDL as they are");

@@ -48,6 +48,9 @@ void WebRenderer::render(Stage& stage) {
     // Three stage pictures' worth: the room shown, the room just left, the overlay and icons.
     dh_canvas_end(3.0 * view_.w * view_.h * 4);
     ++renders_;
+    // What the first screen does not show yet (art that fades in later) is made between its
+    // frames, before it shows.
+    if (renders_ == 1) prepare(stage);
     if (renders_ % 64 == 0) {
         for (auto it = text_.begin(); it != text_.end();) {
             if (it->second.owner.expired() || renders_ - it->second.lastUsed > 64) it = text_.erase(it);

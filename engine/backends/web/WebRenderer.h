@@ -6,10 +6,10 @@
 //
 // Art: each document is handed to the browser once and decoded there; it is rasterised per
 // raster scale (the desktop's buckets) into pictures kept within a budget of three stage
-// pictures, those drawn in the last two frames always kept. Art still being decoded is left
+// pictures, those drawn in the last second's drawings always kept. Art still being decoded is left
 // out of a frame; once it is ready the stage draws again. A tree about to be shown (prepare: the
-// next scene, while the last one plays its outro) has its rasters made ahead, a strip at a time
-// between frames, so that the frame that shows it only draws them.
+// next scene, while the last one plays its outro) has its documents decoded and its rasters made
+// ahead, between frames, so that the frame that shows it only draws them.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -33,13 +33,15 @@ mergeInto(LibraryManager.library, {
       if (ticks.length >= 4096) ticks.shift();
       ticks.push([start, performance.now() - start]);
     },
-    // Art rasters not drawn in the last two frames go, least recently drawn first, until the
-    // cache fits its budget; those made for the tree about to be shown stay until it is.
+    // Art rasters not drawn in the last second's drawings go, least recently drawn first, until
+    // the cache fits its budget (a clip that flips between pictures, as a flickering lamp does,
+    // keeps them all); those made for the tree about to be shown stay until it is.
+    keepDrawings: 24,
     trimRasters: function (budget) {
       if (DH.rasterBytes <= budget) return;
       var list = [];
       DH.rasters.forEach(function (r, k) {
-        if (r.lastDrawn + 1 < DH.frame && !(r.batch === DH.prepareBatch && !r.shown)) list.push([r.lastDrawn, k, r]);
+        if (r.lastDrawn + DH.keepDrawings < DH.frame && !(r.batch === DH.prepareBatch && !r.shown)) list.push([r.lastDrawn, k, r]);
       });
       list.sort(function (a, b) { return a[0] - b[0]; });
       for (var i = 0; i < list.length && DH.rasterBytes > budget; ++i) {
@@ -47,56 +49,83 @@ mergeInto(LibraryManager.library, {
         DH.rasters.delete(list[i][1]);
       }
     },
-    // A raster of an art at a scale: made at once, or a strip of rows at a time (made counts
-    // the rows done).
-    newRaster: function (art, key, rx, ry) {
-      var w = Math.min(8192, Math.max(1, Math.ceil(art.width * rx - 1e-6)));
-      var h = Math.min(8192, Math.max(1, Math.ceil(art.height * ry - 1e-6)));
-      var cv = DH.newCanvas(w, h);
-      var r = { canvas: cv, ctx: cv.getContext('2d'), w: w, h: h, rx: rx, ry: ry, made: 0,
-                bytes: w * h * 4, lastDrawn: 0, batch: -1, shown: false };
+    // A raster of an art at a scale, made whole when a frame needs it.
+    rasterSize: function (art, rx, ry) {
+      return [Math.min(8192, Math.max(1, Math.ceil(art.width * rx - 1e-6))),
+              Math.min(8192, Math.max(1, Math.ceil(art.height * ry - 1e-6)))];
+    },
+    keep: function (key, id, cv, rx, ry, batch) {
+      var r = { canvas: cv, id: id, rx: rx, ry: ry, bytes: cv.width * cv.height * 4, lastDrawn: 0, batch: batch, shown: false };
       DH.rasters.set(key, r);
       DH.rasterBytes += r.bytes;
       return r;
     },
-    fillRaster: function (art, r, rows) {
-      var end = Math.min(r.h, r.made + rows), c = r.ctx;
-      if (r.made === 0 && end === r.h) {
-        c.drawImage(art.img, 0, 0, art.width * r.rx, art.height * r.ry);
-      } else {
-        c.save();
-        c.beginPath(); c.rect(0, r.made, r.w, end - r.made); c.clip();
-        c.drawImage(art.img, 0, 0, art.width * r.rx, art.height * r.ry);
-        c.restore();
-      }
-      r.made = end;
+    newRaster: function (art, id, key, rx, ry) {
+      var size = DH.rasterSize(art, rx, ry), cv = DH.newCanvas(size[0], size[1]);
+      cv.getContext('2d').drawImage(art.img, 0, 0, art.width * rx, art.height * ry);
+      return DH.keep(key, id, cv, rx, ry, -1);
     },
-    // Rasters asked for ahead of being shown, made between frames: strips of about this many
-    // pixels, for up to this many milliseconds a task.
-    prepareBatch: 0, jobs: [], jobTimer: 0,
-    stripPixels: 262144, sliceMs: 8,
+    // The largest raster held of an art, to stand in for one at another scale being made.
+    standIn: function (id) {
+      var best = null;
+      DH.rasters.forEach(function (r) { if (r.id === id && (!best || r.rx > best.rx)) best = r; });
+      return best;
+    },
+    // Rasters made between frames: those asked for ahead of being shown (jobs, once their
+    // documents are decoded) and those a frame draws a smaller raster for meanwhile (a camera
+    // zooming in on a layer). They are made a strip of rows at a time, each strip rasterised at
+    // once (reading one of its pixels makes the canvas draw it now, not when it is first shown),
+    // for up to sliceMs a task, so that no task holds a frame up for long.
+    prepareBatch: 0, jobs: [], making: null, jobTimer: 0, sliceMs: 8, stripPixels: 262144,
+    make: function (art, id, key, rx, ry, batch) {
+      if (DH.rasters.has(key) || DH.making.has(key)) return;
+      var size = DH.rasterSize(art, rx, ry), cv = DH.newCanvas(size[0], size[1]);
+      DH.making.set(key, { art: art, id: id, canvas: cv, ctx: cv.getContext('2d'), rx: rx, ry: ry, y: 0,
+                           batch: batch, wanted: false });
+      DH.pumpJobs();
+    },
+    strip: function (key, m) {
+      var c = m.ctx, w = m.canvas.width, h = m.canvas.height;
+      var end = Math.min(h, m.y + Math.max(8, Math.floor(DH.stripPixels / w)));
+      c.save();
+      c.beginPath(); c.rect(0, m.y, w, end - m.y); c.clip();
+      c.drawImage(m.art.img, 0, 0, m.art.width * m.rx, m.art.height * m.ry);
+      c.restore();
+      c.getImageData(0, end - 1, 1, 1);
+      m.y = end;
+      if (end < h) return;
+      DH.making.delete(key);
+      DH.keep(key, m.id, m.canvas, m.rx, m.ry, m.batch);
+      if (m.wanted) Module['_dh_web_art_ready'](m.id, 1);  // drawn from a stand-in so far
+    },
     pumpJobs: function () {
-      if (DH.jobTimer || !DH.jobs.length) return;
+      if (DH.jobTimer || (!DH.jobs.length && !DH.making.size)) return;
       DH.jobTimer = setTimeout(function () {
         DH.jobTimer = 0;
         var start = performance.now(), later = [];
-        while (DH.jobs.length && performance.now() - start < DH.sliceMs) {
-          var j = DH.jobs[0], art = DH.art.get(j.id);
-          var r = DH.rasters.get(j.key);
-          if (!art || art.failed || (r && r.made >= r.h)) { DH.jobs.shift(); continue; }
-          if (!art.ready) { later.push(DH.jobs.shift()); continue; }  // again once decoded
-          if (!r) r = DH.newRaster(art, j.key, j.rx, j.ry);
-          r.batch = DH.prepareBatch;
-          DH.fillRaster(art, r, Math.max(16, Math.floor(DH.stripPixels / r.w)));
+        while (DH.jobs.length) {
+          var j = DH.jobs.shift(), art = DH.art.get(j.id);
+          if (!art || art.failed || DH.rasters.has(j.key)) continue;
+          if (!art.ready) { later.push(j); continue; }  // again once decoded
+          DH.make(art, j.id, j.key, j.rx, j.ry, DH.prepareBatch);
         }
         Array.prototype.push.apply(DH.jobs, later);
-        if (DH.jobs.length > later.length) DH.pumpJobs();
+        var it = DH.making.entries();
+        for (var e = it.next(); !e.done && performance.now() - start < DH.sliceMs; e = it.next()) {
+          var m = e.value[1];
+          while (DH.making.get(e.value[0]) === m && performance.now() - start < DH.sliceMs) DH.strip(e.value[0], m);
+        }
+        if (DH.making.size) DH.pumpJobs();
       }, 0);
     },
+    // The canvas has at most this many pixels a CSS pixel: a phone's third one costs more than
+    // twice the drawing of every frame and shows little.
+    maxPixelRatio: 2,
+    pixelRatio: function () { return Math.min(window.devicePixelRatio || 1, DH.maxPixelRatio); },
   },
 
   // The tables are made when the page loads (a library object holds plain values only).
-  $DH__postset: 'DH.art = new Map(); DH.rasters = new Map(); DH.sounds = new Map(); ' +
+  $DH__postset: 'DH.art = new Map(); DH.rasters = new Map(); DH.making = new Map(); DH.sounds = new Map(); ' +
                 'DH.channels = new Map(); DH.requests = new Map();',
 
   dh_canvas_attach__deps: ['$DH'],
@@ -106,7 +135,7 @@ mergeInto(LibraryManager.library, {
   },
   dh_canvas_size__deps: ['$DH'],
   dh_canvas_size: function (wPtr, hPtr) {
-    var dpr = window.devicePixelRatio || 1;
+    var dpr = DH.pixelRatio();
     var r = DH.canvas.getBoundingClientRect();
     var w = Math.max(1, Math.round(r.width * dpr)), h = Math.max(1, Math.round(r.height * dpr));
     if (DH.canvas.width !== w || DH.canvas.height !== h) { DH.canvas.width = w; DH.canvas.height = h; }
@@ -255,11 +284,26 @@ mergeInto(LibraryManager.library, {
     if (!art || art.failed) return -1;
     if (!art.ready) return 0;
     var key = id + ':' + rx + ':' + ry;
-    var r = DH.rasters.get(key) || DH.newRaster(art, key, rx, ry);
-    if (r.made < r.h) DH.fillRaster(art, r, r.h);  // what was not made ahead is made now
+    var r = DH.rasters.get(key), x = DH.ctx;
+    if (!r) {
+      // A large raster at a new scale while another of the art is held: the one held is drawn
+      // scaled meanwhile, and the new one is made between frames.
+      var size = DH.rasterSize(art, rx, ry), stand = DH.standIn(id);
+      if (stand && (DH.making.has(key) || size[0] * size[1] > DH.stripPixels)) {
+        DH.make(art, id, key, rx, ry, -1);
+        DH.making.get(key).wanted = true;
+        stand.lastDrawn = DH.frame;
+        x.setTransform(a, b, c, d, e, f);
+        x.globalAlpha = alpha;
+        x.drawImage(stand.canvas, 0, 0, stand.canvas.width * rx / stand.rx, stand.canvas.height * ry / stand.ry);
+        x.globalAlpha = 1;
+        return 1;
+      }
+      DH.making.delete(key);
+      r = DH.newRaster(art, id, key, rx, ry);
+    }
     r.shown = true;
     r.lastDrawn = DH.frame;
-    var x = DH.ctx;
     x.setTransform(a, b, c, d, e, f);
     x.globalAlpha = alpha;
     x.drawImage(r.canvas, 0, 0);
@@ -271,7 +315,7 @@ mergeInto(LibraryManager.library, {
   dh_art_prepare__deps: ['$DH'],
   dh_art_prepare: function (id, rx, ry) {
     var key = id + ':' + rx + ':' + ry, r = DH.rasters.get(key);
-    if (r) { r.batch = DH.prepareBatch; r.shown = false; if (r.made >= r.h) return; }
+    if (r) { r.batch = DH.prepareBatch; r.shown = false; return; }
     DH.jobs.push({ id: id, key: key, rx: rx, ry: ry });
     DH.pumpJobs();
   },
