@@ -102,6 +102,24 @@ TEST(Explorer, ARefusedMixLeavesTheRecordTheItemsAndTheScreenAsTheyWere) {
     }
 }
 
+TEST(Explorer, AHintThatLeadsAwayFromTheNearestWayOnIsCountedAsNotBringingTheCreditsCloser) {
+    auto o = toTheHouseDoor();
+    // The fault: before the hook is taken, the hint sends the player round the side of the house,
+    // where nothing is done without it: standing there leaves the door farther off, not closer.
+    o.hint = [] {
+        auto f = game::HintManager::facts();
+        return f.room == "House01" && !f.flag("isHook") ? 0 : -2;
+    };
+    o.done = [] { return game::HintManager::facts().room == "House11" ? uint64_t(1) : uint64_t(0); };
+    auto r = explore::exhaustiveSearch(o);
+    EXPECT_TRUE(r.exhausted);
+    EXPECT_GT(r.hintsNotCloser, 0);
+    EXPECT_EQ(r.hintFaultCount, 0);
+    ASSERT_FALSE(r.hintFaults.empty());
+    EXPECT_NE(r.hintFaults.front().find("leaves the credits"), std::string::npos) << r.hintFaults.front();
+    EXPECT_NE(r.hintFaults.front().find("in House01;"), std::string::npos) << r.hintFaults.front();
+}
+
 TEST(Explorer, AHookTakenForNothingIsADeadEndFoundWithTheShortestWayIn) {
     auto o = toTheHouseDoor();
     o.hint = nullptr;
