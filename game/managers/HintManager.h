@@ -8,7 +8,8 @@
 //
 // A condition is alternatives joined by "|", each of them terms joined by "&"; a term is a
 // progress flag ("isHook"), a flag that must be false ("!isPlaneOnTree") or an item held or set
-// aside ("item:helppaper") or the room the player stands in ("in:House05"). The last step's
+// aside ("item:helppaper") or the room the player stands in ("in:House05"), and "!" before any
+// term asks that it does not hold ("!in:House32_1"). The last step's
 // condition is empty: it is done by the credits.
 #include <cstdint>
 #include <functional>
