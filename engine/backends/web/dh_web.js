@@ -27,16 +27,13 @@ mergeInto(LibraryManager.library, {
     // picture starts at DH.origin of the canvas.
     transform: function (a, b, c, d, e, f) { DH.ctx.setTransform(a, b, c, d, e - DH.origin[0], f - DH.origin[1]); },
     // A picture for a group of at least w x h pixels: the smallest free one that holds it, or a
-    // new one (a few are kept: the smallest goes when a fifth is made).
+    // new one (four are kept at most, the smallest going first).
     groupPicture: function (w, h) {
-      var free = DH.groupFree, best = -1, smallest = 0;
-      var area = function (g) { return g.canvas.width * g.canvas.height; };
-      for (var i = 0; i < free.length; ++i) {
-        if (area(free[i]) < area(free[smallest])) smallest = i;
-        if (free[i].canvas.width >= w && free[i].canvas.height >= h && (best < 0 || area(free[i]) < area(free[best]))) best = i;
-      }
-      if (best >= 0) return free.splice(best, 1)[0];
-      if (free.length >= 4) free.splice(smallest, 1);
+      var free = DH.groupFree;
+      free.sort(function (p, q) { return p.canvas.width * p.canvas.height - q.canvas.width * q.canvas.height; });
+      for (var i = 0; i < free.length; ++i)
+        if (free[i].canvas.width >= w && free[i].canvas.height >= h) return free.splice(i, 1)[0];
+      if (free.length > 3) free.shift();
       var cv = DH.newCanvas(w, h);
       return { canvas: cv, ctx: cv.getContext('2d') };
     },
