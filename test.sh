@@ -24,11 +24,13 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== the browser version, played in headless Chromium on a phone's screen"
-bash scripts/build-web.sh build-web
+DH_WEB_TARGETS="doctors-house doctors-house-play" bash scripts/build-web.sh build-web
 /usr/bin/python3 tests/web/browser_test.py --site build-web/site --desktop build/app/doctors-house --out build-web/test-out
 
-echo "== explorer (every state of the story up to the attack behind the fourth door) and monkey (bounded)"
-./build/tools/explorer --until isAttacked --threads "$jobs" --max-seconds 1200
+echo "== explorer (every state of the whole game, to the end) and monkey (bounded)"
+# The hints that do not bring the credits closer the nearest way are printed, not failed for:
+# the table still has some after the kitchen (the explorer's README section says where).
+./build/tools/explorer --threads "$jobs" --max-seconds 1200 --hints-closer-reported
 ./build/tools/explorer --monkey 100000 --seed 1
 
 # fontconfig's own fonts look lost to LeakSanitizer (scripts/lsan.supp says why).

@@ -129,8 +129,6 @@ int main(int argc, char** argv) {
                 ++draws;
                 const eng::Rect& a = renderer.cairo().changedArea();
                 drawnShare += a.width * a.height / (1200.0 * 800.0);
-                if (std::getenv("DH_CHANGED_LOG"))
-                    std::fprintf(stderr, "frame %ld changed %.0f,%.0f %.0fx%.0f\n", frames, a.x, a.y, a.width, a.height);
             }
         }
         std::printf("%-22s %8.2f %8.2f %7ld %6ld %8.0f %9llu\n", scene->id().c_str(), frames ? total / frames : 0.0,

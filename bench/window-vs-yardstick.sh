@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window beside the yardstick (../shared/yardstick), in one run, under a virtual X display
 # with software GL: start-up to the first visible picture, frame CPU of the whole process, peak
-# memory through a walk of the screens, the 2,000-object frame. Needs xvfb and hyperfine, the
-# yardstick's packages (libsdl2-image-dev, libsdl2-ttf-dev) and a Release build (in build/, or
-# the folder BUILD names).
+# memory through a walk of the screens, the 2,000-object frame. The display is the first free
+# one from DISPLAY_FROM (default 90). Needs xvfb and hyperfine, the yardstick's packages
+# (libsdl2-image-dev, libsdl2-ttf-dev) and a Release build (in build/, or the folder BUILD names).
 #   [BUILD=DIR] bash bench/window-vs-yardstick.sh [CPUS]      (default CPUS 12-13)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,11 +12,12 @@ pin="taskset -c $cpus"
 yard=$(mktemp -d)
 cp -r ../shared/yardstick/. "$yard"
 (cd "$yard" && make -s >/dev/null && python3 gen_assets.py . >/dev/null)
-Xvfb :77 -screen 0 1600x1000x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb; rm -rf "$yard"' EXIT
-sleep 1
-export DISPLAY=:77 ROOM_ASSETS=$yard
+xvfb=""
+trap '[ -z "$xvfb" ] || kill $xvfb 2>/dev/null; rm -rf "$yard"' EXIT
+# A virtual display no other X server holds, chosen now (scripts/xvfb.sh).
+. scripts/xvfb.sh
+start_xvfb "$yard" || { echo "no virtual display:"; cat "$yard/xvfb.log"; exit 1; }
+export DISPLAY=$display ROOM_ASSETS=$yard
 build=${BUILD:-build}
 data=$(mktemp -d)
 game="$build/app/doctors-house --data $data"

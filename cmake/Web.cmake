@@ -19,13 +19,15 @@ add_executable(doctors-house ${dh_web_app_srcs})
 target_link_libraries(doctors-house PRIVATE game engine_web)
 set_target_properties(doctors-house PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${dh_site}
                       LINK_DEPENDS ${dh_web_dir}/dh_web.js)
-target_link_options(doctors-house PRIVATE
+# The page's program, and the play build (cmake/WebPlay.cmake) linked the same way.
+set(dh_page_link_options
   "SHELL:--js-library ${dh_web_dir}/dh_web.js"
   -fwasm-exceptions -lidbfs.js
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,FS_createPath,FS_createDataFile,FS_createPreloadedFile,addRunDependency,removeRunDependency
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
+target_link_options(doctors-house PRIVATE ${dh_page_link_options})
 
 # The content in two packs (app/web/make-packs.py): the loader's, which the page fetches before
 # the game starts, and the rest, which it fetches once the first picture is up. The fonts are
@@ -84,3 +86,5 @@ add_dependencies(doctors-house site)
 add_custom_command(TARGET doctors-house POST_BUILD
   COMMAND python3 ${PROJECT_SOURCE_DIR}/app/web/make-sw.py ${dh_site} ${PROJECT_SOURCE_DIR}/app/web/sw.js.in
   COMMENT "Writing the site's service worker")
+
+include(${PROJECT_SOURCE_DIR}/cmake/WebPlay.cmake)

@@ -15,7 +15,8 @@ namespace game {
 
 const std::vector<HintStep>& HintManager::steps() {
     // Along the story: outside, the hall and its keys, the silver wing and the dog, the
-    // kitchen, the cup and the attack, the diary's wing, the old man, the mirror, the call. The
+    // kitchen, the cup and the attack, the diary's wing, the mirror and its keyholes (all keys
+    // in hand by then), the wire and the old man, the folder, the call. The
     // lighter, there to take early on, is hinted at when the kitchen needs it, and before that
     // in the hall and the washroom it lies in, where taking it costs the fewest steps.
     // A step is done by its own flag or, where the story can pass it by later, by what comes
@@ -55,6 +56,10 @@ const std::vector<HintStep>& HintManager::steps() {
         {"diary", "isDiary"},
         {"key5", "isKey5"},
         {"key6", "isKey6"},
+        {"mirror", "isMirrorDown"},
+        {"pad", "isSlotShown"},
+        {"slot", "isStoneManIn"},
+        {"keyholes", "isMirrorOpen"},
         {"door5", "isUnlock5"},
         {"wire", "isWire"},
         {"door6", "isUnlock6"},
@@ -63,10 +68,6 @@ const std::vector<HintStep>& HintManager::steps() {
         {"askwater", "isWaterRequest"},
         {"givewater", "isWaterUsed"},
         {"askfolder", "isFolderRequest"},
-        {"mirror", "isMirrorDown"},
-        {"pad", "isSlotShown"},
-        {"slot", "isStoneManIn"},
-        {"keyholes", "isMirrorOpen"},
         {"folder", "isFolder"},
         {"givefolder", "isFolderUsed"},
         {"ambulance", "isReadyEnding"},

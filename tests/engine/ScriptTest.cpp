@@ -22,19 +22,19 @@ TEST(Script, StepsDriveTheStageAndReportWhatIsThere) {
     c += hook->addEventListener(events::CLICK, [&](Event&) { hook->setVisible(false); });
     ScriptRunner run(d);
     std::istringstream script(
-        "# pick up the hook\n"
+        "# pick up the \"hook\", the player's first find\n"
         "frames 2\n"
-        "tap bg/hook\n"
+        "tap bg/hook   # it hides when taken\n"
         "ms 500\n"
         "tree bg\n"
-        "echo done\n");
+        "echo \"done #1\"  # a quoted # is text\n");
     std::ostringstream out;
     EXPECT_TRUE(run.run(script, out)) << out.str();
     EXPECT_NE(out.str().find("sprite \"hook\" at 100,100 hidden"), std::string::npos) << out.str();
     std::ostringstream found;
     EXPECT_TRUE(run.runLine("find hook", found));
     EXPECT_EQ(found.str(), "found hook: sprite \"hook\" at 100,100 hidden\n");
-    EXPECT_NE(out.str().find("done"), std::string::npos);
+    EXPECT_NE(out.str().find("done #1\n"), std::string::npos) << out.str();
 }
 
 // A tap aims at the middle; when something else lies over it there, the step says what took

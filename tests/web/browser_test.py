@@ -11,6 +11,7 @@ Prints one line per test and ends with "N passed, N failed"; exits 1 on a failur
 """
 import argparse
 import base64
+import contextlib
 import functools
 import http.server
 import io
@@ -70,10 +71,18 @@ window.dhTest = {
 
 
 class Site:
-    """The site folder served on a free port of 127.0.0.1."""
+    """The site folder served on a free port of 127.0.0.1, and the play build (a folder beside
+    it, when there is one) at play/."""
 
     def __init__(self, folder):
+        play = os.path.join(os.path.dirname(os.path.abspath(folder)), 'play')
+
         class Quiet(http.server.SimpleHTTPRequestHandler):
+            def translate_path(self, path):
+                if path.startswith('/play/') and os.path.isdir(play):
+                    return os.path.join(play, os.path.basename(path.split('?', 1)[0]))
+                return super().translate_path(path)
+
             def log_message(self, *a):
                 pass
 
@@ -87,6 +96,12 @@ class Site:
             self.server.shutdown()
             self.server.server_close()
             self.server = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
 
 class Browser:
@@ -238,6 +253,21 @@ class Moments:
         return folder
 
 
+@contextlib.contextmanager
+def browser_page(run, metrics=PHONE, query='', site=None, script=None):
+    """A browser of its own (a fresh profile) with the game's page open and started in it
+    (`script` run in the page before the page's own), closed at the end however the test ends."""
+    b = Browser(metrics)
+    try:
+        if script:
+            b.cdp('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+        page = Page(b, (site or run.site).url)
+        page.open(query)
+        yield b, page
+    finally:
+        b.close()
+
+
 TESTS = []
 
 
@@ -309,10 +339,7 @@ def moments_in_english(run):
         steps += desktop_taps(taps or '') + ['idle', 'screenshot ' + name]
     steps += ['key back', 'idle', 'screenshot question', 'tap cancel', 'idle', 'screenshot cancelled']
     desktop = run.moments.make('en', steps)
-    b = Browser()
-    try:
-        page = Page(b, run.site.url)
-        page.open()
+    with browser_page(run) as (b, page):
         for name, taps in EN_MOMENTS:
             page_taps(page, taps or '')
             page.rest()
@@ -334,8 +361,6 @@ def moments_in_english(run):
         assert not page.point('cancel'), 'Cancel left the question open'
         run.compare(page, desktop, 'cancelled')
         assert page.js('return location.pathname').endswith('index.html')
-    finally:
-        b.close()
 
 
 @test
@@ -343,10 +368,7 @@ def moments_in_chinese(run):
     steps = ['idle', 'tap cnBtn', 'idle', 'screenshot title-cn'] + desktop_taps('newbtn letter skipBtn') + \
             ['idle', 'screenshot house01-cn']
     desktop = run.moments.make('cn', steps)
-    b = Browser()
-    try:
-        page = Page(b, run.site.url)
-        page.open()
+    with browser_page(run) as (b, page):
         page.rest()
         page.tap('cnBtn')
         page.rest()
@@ -355,12 +377,9 @@ def moments_in_chinese(run):
         page.rest()
         assert page.scene() == 'House01', page.scene()
         run.compare(page, desktop, 'house01-cn')
-    finally:
-        b.close()
 
 
 def to_house11(page):
-    page.open()
     page.rest()
     page.tap('enBtn')
     page.rest()
@@ -374,9 +393,7 @@ def to_house11(page):
 
 @test
 def reload_then_continue(run):
-    b = Browser()
-    try:
-        page = Page(b, run.site.url)
+    with browser_page(run) as (b, page):
         to_house11(page)
         page.open()  # a reload: the saves come back from the browser's storage
         page.rest()
@@ -385,16 +402,11 @@ def reload_then_continue(run):
         page.tap('continuebtn')
         page.rest()
         assert page.scene() == 'House11', 'Continue went to %s' % page.scene()
-    finally:
-        b.close()
 
 
 @test
 def hidden_then_shown(run):
-    b = Browser()
-    try:
-        page = Page(b, run.site.url)
-        page.open()
+    with browser_page(run) as (b, page):
         page.rest()
         page.tap('enBtn')
         page.rest()
@@ -415,32 +427,22 @@ def hidden_then_shown(run):
         page.rest()
         page.tap('newbtn')
         page.reachable('skipBtn')
-    finally:
-        b.close()
 
 
 @test
 def nothing_runs_at_rest(run):
-    b = Browser()
-    try:
-        page = Page(b, run.site.url)
-        page.open()
+    with browser_page(run) as (b, page):
         page.rest()
         before = page.callbacks()
         time.sleep(2.0)
         calls = page.callbacks() - before
         run.figures.append('callbacks in 2 s at rest on the loader: %d' % calls)
         assert calls == 0, '%d callbacks in 2 s at rest' % calls
-    finally:
-        b.close()
 
 
 @test
 def a_second_tab_plays_without_saving(run):
-    b = Browser()
-    try:
-        first = Page(b, run.site.url)
-        first.open()
+    with browser_page(run) as (b, first):
         first.rest()
         b.driver.switch_to.new_window('tab')
         b.emulate(PHONE)
@@ -462,15 +464,11 @@ def a_second_tab_plays_without_saving(run):
         assert 'velmont2.store' not in names, 'the second tab saved: %s' % names
         b.driver.switch_to.window(b.driver.window_handles[0])
         assert first.js('return window.dhOwnsSaves') is True
-    finally:
-        b.close()
 
 
 @test
 def a_damaged_save_is_set_aside(run):
-    b = Browser()
-    try:
-        page = Page(b, run.site.url)
+    with browser_page(run) as (b, page):
         to_house11(page)
         names = page.js('return FS.readdir("/saves")')
         store = [n for n in names if n.startswith('velmont2') and n.endswith('.store')]
@@ -487,16 +485,11 @@ def a_damaged_save_is_set_aside(run):
         assert page.scene() == 'StartScene', page.scene()
         names = page.js('return FS.readdir("/saves")')
         assert any('damaged' in n or 'unreadable' in n for n in names), 'the damaged save was not kept aside: %s' % names
-    finally:
-        b.close()
 
 
 @test
 def upright_phone(run):
-    b = Browser(UPRIGHT)
-    try:
-        page = Page(b, run.site.url)
-        page.open()
+    with browser_page(run, UPRIGHT) as (b, page):
         page.rest()
         b.driver.save_screenshot(os.path.join(run.out, 'web-upright-prompt.png'))
         assert page.js('return getComputedStyle(document.getElementById("rotate")).display') == 'flex', \
@@ -511,17 +504,12 @@ def upright_phone(run):
         page.tap('enBtn')
         page.rest()
         assert page.point('newbtn'), 'the tap on an upright phone missed'
-    finally:
-        b.close()
 
 
 @test
 def offline_after_the_first_visit(run):
-    site = Site(run.args.site)  # a server of its own, stopped once the page is kept
-    b = Browser()
-    try:
-        page = Page(b, site.url)
-        page.open()
+    # A server of its own, stopped once the page is kept.
+    with Site(run.args.site) as site, browser_page(run, site=site) as (b, page):
         page.rest()
         end = time.time() + 30
         while not page.js('return !!(navigator.serviceWorker && navigator.serviceWorker.controller)'):
@@ -539,9 +527,206 @@ def offline_after_the_first_visit(run):
         page.tap('enBtn')
         page.rest()
         assert page.point('newbtn'), 'offline, the title did not come'
-    finally:
-        b.close()
-        site.close()
+
+
+def browser_cpu_seconds(browser):
+    """The processor time of the browser's processes alive now (and of their children they
+    waited for), in seconds."""
+    parents = {}
+    for pid in os.listdir('/proc'):
+        if pid.isdigit():
+            try:
+                with open('/proc/%s/stat' % pid) as f:
+                    fields = f.read().rsplit(')', 1)[1].split()
+                parents[int(pid)] = (int(fields[1]), sum(int(x) for x in fields[11:15]))
+            except (OSError, IndexError, ValueError):
+                pass
+    root = browser.driver.service.process.pid
+    family, ticks = {root}, 0
+    for _ in range(8):  # a few generations deep
+        family |= {pid for pid, (ppid, _) in parents.items() if ppid in family}
+    for pid in family:
+        ticks += parents.get(pid, (0, 0))[1]
+    return ticks / os.sysconf('SC_CLK_TCK')
+
+
+def finger(browser, gesture):
+    """Makes a gesture of the page's player with the browser's touch input (a hover with its mouse)."""
+    for action, x, y in gesture['actions']:
+        if action == 'hover':
+            browser.cdp('Input.dispatchMouseEvent', {'type': 'mouseMoved', 'x': x, 'y': y})
+        else:
+            points = [] if action == 'up' else [{'x': x, 'y': y}]
+            kind = {'down': 'touchStart', 'move': 'touchMove', 'up': 'touchEnd'}[action]
+            browser.cdp('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+
+
+# The whole route of the desktop's playthrough, from the loader to the walkthrough screen,
+# played inside the page (index.html?play=LANG, the play build) on a clock eight times as fast
+# as the browser's; every tap and drag of the player is made here with the browser's touch input.
+# The languages play side by side, each in a browser of its own.
+ROUTE_LIMIT_S = 1500
+
+
+class RoutePlay:
+    def __init__(self, run, lang, stack):
+        self.lang = lang
+        self.log_path = os.path.join(run.out, 'route-%s.log' % lang)
+        self.b, self.page = stack.enter_context(browser_page(run, query='?play=' + lang))
+        self.log = stack.enter_context(open(self.log_path, 'w'))
+        self.cpu, self.start, self.result = browser_cpu_seconds(self.b), time.time(), None
+
+    def step(self):
+        """Makes the gestures the player asks for; answers whether there were any."""
+        gestures, lines, self.result = self.page.js(
+            'var p = window.dhPlay; return [p.gestures.splice(0), p.lines.splice(0), p.result];')
+        self.log.write(''.join(line + '\n' for line in lines))
+        self.log.flush()
+        for g in gestures:
+            finger(self.b, g)
+            self.page.js('window.dhPlay.delivered = arguments[0]', g['id'])
+        if self.result is not None:
+            self.wall, self.cpu = time.time() - self.start, browser_cpu_seconds(self.b) - self.cpu
+        return bool(gestures)
+
+    def outcome(self, run):
+        """The figures, and what went wrong (None when nothing did)."""
+        if self.result is None:
+            return 'not played within %d s (scene %s; see %s)' % (ROUTE_LIMIT_S, self.page.scene(), self.log_path)
+        self.page.picture().save(os.path.join(run.out, 'web-route-%s-end.png' % self.lang))
+        run.figures.append('route %s: %d steps, %d frames, %.0f s wall, %.0f s of the browser\'s CPU' % (
+            self.lang, self.result['steps'], self.result['frames'], self.wall, self.cpu))
+        if not self.result['ok']:
+            return 'stopped: %s (see %s)' % (self.result['error'], self.log_path)
+        if self.page.scene() != 'FeatureMovie':
+            return 'ended on %s' % self.page.scene()
+        return None
+
+
+@test
+def the_whole_route_in_english_and_chinese(run):
+    with contextlib.ExitStack() as stack:
+        plays = [RoutePlay(run, lang, stack) for lang in ('en', 'cn')]
+        end = time.time() + ROUTE_LIMIT_S
+        while time.time() < end and any(p.result is None for p in plays):
+            busy = False
+            for p in plays:
+                if p.result is None:
+                    busy = p.step() or busy
+            if not busy:
+                time.sleep(0.005)
+        wrong = ['%s: %s' % (p.lang, w) for p in plays for w in [p.outcome(run)] if w]
+        assert not wrong, 'the route ' + '; '.join(wrong)
+
+
+class ConfigServer:
+    """The configuration server's stand-in on 127.0.0.1: /doc/CASE answers the game's document
+    request as the case says, /track is the address a good document names."""
+
+    DOCUMENT = '<configuration trackingUrl="%s" tracking_BROWSER="%s"/>'
+
+    def __init__(self):
+        outer = self
+        self.tracked = 0
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *a):
+                pass
+
+            def answer(self, status, body):
+                self.send_response(status)
+                self.send_header('Content-Type', 'application/xml')
+                self.send_header('Access-Control-Allow-Origin', '*')
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                case = self.path.rsplit('/', 1)[-1]
+                track = outer.url + 'track'
+                try:
+                    if case == 'track':
+                        outer.tracked += 1
+                        self.answer(200, b'ok')
+                    elif case == 'large':  # well-formed, but far longer than a configuration
+                        padding = '<!--%s-->' % ('x' * 100 * 1024)
+                        self.answer(200, (padding + ConfigServer.DOCUMENT % (track, track)).encode())
+                    elif case == 'huge':  # more than any answer may be
+                        self.answer(200, b' ' * (2 << 20))
+                    elif case == 'failing':
+                        self.answer(500, b'<html>Internal Server Error</html>')
+                    elif case == 'hangup':  # the connection closes without an answer
+                        self.close_connection = True
+                        self.connection.shutdown(2)
+                    elif case == 'slow':  # nothing comes for longer than a request may take
+                        time.sleep(40)
+                        self.answer(200, (ConfigServer.DOCUMENT % (track, track)).encode())
+                    elif case == 'not-http':
+                        self.answer(200, (ConfigServer.DOCUMENT % ('ftp://127.0.0.1/track', 'javascript:alert(1)')).encode())
+                except OSError:
+                    pass  # the page gave up on it
+
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        self.server.daemon_threads = True
+        self.server.block_on_close = False
+        self.url = 'http://127.0.0.1:%d/' % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+# The page's own build asks its configuration server (a name no test resolves) for the
+# document: here each document request of the page goes to the stand-in instead, the next case
+# of the list each time (the loader asks twice, for its two tracking calls); nothing else of the
+# request changes, and the caps are the game's own.
+FETCH_TO_STAND_IN = r'''
+(function () {
+  var cases = %s, base = %s, fetch = window.fetch;
+  window.fetch = function (url, options) {
+    if (typeof url === 'string' && url.indexOf('/velmont/configuration_7keys.xml') >= 0)
+      url = base + 'doc/' + (cases.shift() || 'failing');
+    return fetch.call(this, url, options);
+  };
+})();
+'''
+
+# What the trace says for each case, while the game plays on.
+HTTP_CASES = [
+    (('large', 'huge'), ['bytes, over 65536; ignored', 'the document failed: the answer is larger than 1048576 bytes']),
+    (('failing', 'not-http'), ['the server answered 500; no document', 'is not http or https; not called']),
+    (('hangup', 'slow'), ['the document failed: no connection', 'the document failed: timed out']),
+]
+
+
+@test
+def the_configuration_server_misbehaves(run):
+    with ConfigServer() as server:
+        for cases, said in HTTP_CASES:
+            script = FETCH_TO_STAND_IN % (json.dumps(list(cases)), json.dumps(server.url))
+            with browser_page(run, script=script) as (b, page):
+                # The game plays on meanwhile: the title, a new game, the letter skipped.
+                page.rest()
+                page.tap('enBtn')
+                page.rest()
+                page_taps(page, 'newbtn letter skipBtn')
+                page.rest()
+                assert page.scene() == 'House01', '%s: the game stopped at %s' % ('/'.join(cases), page.scene())
+                log, end = [], time.time() + 45  # a request may take 30 s
+                while not all(any(s in line for line in log) for s in said) and time.time() < end:
+                    log += page.console()
+                    time.sleep(0.5)
+                server_lines = [line for line in log if '[server]' in line or '[http]' in line]
+                for s in said:
+                    assert any(s in line for line in log), '%s: the trace does not say "%s": %s' % (
+                        '/'.join(cases), s, server_lines)
+                run.figures.append('%-16s %s' % ('/'.join(cases), ' | '.join(
+                    '[' + line.split('"[', 1)[-1].rstrip('"') for line in server_lines if 'tracking' in line)))
+        assert server.tracked == 0, 'an address of a bad document was called'
 
 
 # Lays out text-fit's placements in the page (app/web/TextFitProbe.cpp): for each, its figures
@@ -610,17 +795,12 @@ def text_fits_the_web_layout(run):
     with open(placements, encoding='utf-8') as f:
         rows = [json.loads(line) for line in f if line.strip()]
     assert rows, 'text-fit wrote no placements'
-    b = Browser()
-    try:
-        page = Page(b, run.site.url)
-        page.open()
+    with browser_page(run) as (b, page):
         end = time.time() + 60
         while not page.js('return !!window.dhRestComplete') and time.time() < end:
             time.sleep(0.1)  # the whole Chinese font comes with the rest of the content
         assert page.js('return !!window.dhRestComplete'), 'the rest of the content never came'
         results = page.js(FIT_JS, rows)
-    finally:
-        b.close()
     failures = web_fit_failures(rows, results)
     texts = len(set((x['key'], x['lang']) for x in rows))
     sheets = sum(len(x['sheets']) for x in results)

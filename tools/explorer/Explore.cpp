@@ -78,6 +78,32 @@ std::string keypadEntry(game::KeypadCloseUp& pad) {
     return code.compare(0, e.size(), e) == 0 && e.size() <= code.size() ? e : "x";
 }
 
+// Whether a tap in the keyholes' close-up is left out: the keys go in along the row. Only the
+// first hole that lacks its right key takes a key (its right one, or a wrong one while no other
+// wrong key is in), and only a wrong key comes out. Every other arrangement leads nowhere those
+// along the row do not: outside the close-up where the keys are is left out of the state (see
+// canonicalKey), and in it the mirror opens on the full right row alone, which the row filled
+// hole after hole reaches; and from any arrangement every key can come out again with the light
+// on (the switch is in the mirror room, a tap away), back to an arrangement along the row.
+bool keyholeTapLeftOut(const std::string& name, int selected) {
+    auto& status = game::GameStatus::getInstance();
+    size_t slash = name.rfind('/');
+    std::string leaf = name.substr(slash == std::string::npos ? 0 : slash + 1);
+    auto right = [](int hole) { return game::keyholes::kOrder[size_t(hole)] - '0'; };
+    int next = 0;
+    while (next < game::keyholes::kCount && game::keyholes::slot(status, next) == right(next)) ++next;
+    int wrongHole = -1;
+    for (int i = 0; i < game::keyholes::kCount; ++i)
+        if (int v = game::keyholes::slot(status, i); v && v != right(i)) wrongHole = i;
+    auto hole = [&](size_t prefix) {
+        return leaf.size() == prefix + 1 && std::isdigit((unsigned char)leaf.back()) ? leaf.back() - '0' : -1;
+    };
+    if (leaf.rfind("btn", 0) == 0 && hole(3) >= 0)
+        return hole(3) != next || (selected != right(next) && wrongHole >= 0);
+    if (leaf.rfind("key00", 0) == 0 && hole(5) >= 0) return hole(5) != wrongHole;
+    return false;
+}
+
 }  // namespace
 
 std::vector<Target> targets(eng::Stage& stage, const std::string* only) {
@@ -260,6 +286,9 @@ std::vector<std::string> Session::actions(bool inBar) {
         for (int i = 0; i < game::keyholes::kCount; ++i)
             if (int v = game::keyholes::slot(status, i); v && v != game::keyholes::kOrder[i] - '0') wrongIn = true;
     }
+    // In the keyholes' close-up the right keys go in along the row, hole after hole, and come out
+    // only when wrong (see keyholeTapLeftOut).
+    const bool inKeyholes = keysAsideOutside && !inBar && scene() == "House32_1";
     // The second item of a mix: the partners the rules accept, and one refused for them all.
     std::string mixing;
     if (auto nav = game::ItemManager::getInstance().navigation();
@@ -277,6 +306,7 @@ std::vector<std::string> Session::actions(bool inBar) {
                 refusedOffered = true;
             }
         }
+        if (inKeyholes && keyholeTapLeftOut(n, placing ? selected : 0)) continue;
         if (placing && wrongIn && !inBar && n.size() > 8 && n.compare(n.size() - 8, 7, "/bg/btn") == 0) {
             int hole = n.back() - '0';
             if (hole >= 0 && hole < game::keyholes::kCount && selected != game::keyholes::kOrder[hole] - '0') continue;

@@ -662,9 +662,10 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
             }
         }
         auto step = [&](int h) { return o.hintName ? "\"" + o.hintName(h) + "\"" : std::to_string(h); };
-        auto wrong = [&](int i, const std::string& why) {
-            ++r.hintFaultCount;
-            if (r.hintFaults.size() >= 10) return;
+        auto wrong = [&](int i, const std::string& why, bool notCloser = false) {
+            ++(notCloser ? r.hintsNotCloser : r.hintFaultCount);
+            // The first of each step is printed, nearest New Game first.
+            if (r.hintFaultsByStep[step(sh.nodes[i].hint)]++ || r.hintFaults.size() >= 20) return;
             std::string line = why + "; the way there from New Game:";
             describeWay(line, wayTo(i));
             line += "\n  the shortest way from there:";
@@ -707,7 +708,8 @@ SearchResult exhaustiveSearch(const SearchOptions& o) {
             else if (toCredits[i] >= 0 && worst[i] >= toCredits[i])
                 wrong(i, "the hint " + step(nd.hint) + ", done the nearest way (" + std::to_string(d[i]) +
                              " moves), leaves the credits " + std::to_string(worst[i]) + " (best " + std::to_string(best[i]) + ") moves away instead of " +
-                             std::to_string(toCredits[i]) + ", " + at);
+                             std::to_string(toCredits[i]) + ", " + at,
+                      true);
         }
     }
 

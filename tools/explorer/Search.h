@@ -9,6 +9,7 @@
 // credits, and the shortest way from New Game to each.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct SearchResult {
     long hintsForLater = 0;  // searching a part of the story: hints at steps after it
     std::vector<std::string> hintFaults;
     long hintFaultCount = 0;
+    long hintsNotCloser = 0;  // hints whose nearest way to do them does not bring the credits closer
+    std::map<std::string, long> hintFaultsByStep;  // the wrong hints by the step they name
     Census census;  // filled when the options ask for it
 };
 

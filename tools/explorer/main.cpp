@@ -9,7 +9,7 @@
 //            [--max-states N] [--until FLAG]      default); a limit that stops it fails;
 //            [--verbose] [--census]               --until: a part of the story, up to a flag;
 //            [--bar-states] [--every-partner]     --census: what the states are made of;
-//            [--keys-kept]
+//            [--keys-kept] [--hints-closer-reported]
 //                                                 the last two: the search without its cuts
 //   explorer --monkey FRAMES [--seed N]           random input across every room, checked every
 //                                                 frame, entered by walking and by Continue on
@@ -119,7 +119,7 @@ void printCensus(const explore::Census& c) {
     std::printf("\n");
 }
 
-int runSearch(const explore::SearchOptions& o, const std::string& until) {
+int runSearch(const explore::SearchOptions& o, const std::string& until, bool closerReported) {
     if (!until.empty()) std::printf("explorer: the story up to %s, which stands for the credits\n", until.c_str());
     auto r = explore::exhaustiveSearch(o);
     std::set<std::string> rooms(r.rooms.begin(), r.rooms.end());
@@ -147,15 +147,22 @@ int runSearch(const explore::SearchOptions& o, const std::string& until) {
         printWay("  the shortest way there", d.way);
     }
     if (o.hint) {
-        std::printf("explorer: hints checked in %ld states, %ld wrong", r.hintsChecked, r.hintFaultCount);
+        std::printf("explorer: hints checked in %ld states, %ld wrong, %ld not bringing the credits closer%s",
+                    r.hintsChecked, r.hintFaultCount, r.hintsNotCloser, closerReported ? " (reported only)" : "");
         if (r.hintsForLater) std::printf(" (%ld more at steps after the part searched)", r.hintsForLater);
         std::printf("\n");
         for (auto& h : r.hintFaults) std::printf("HINT: %s\n", h.c_str());
+        if (!r.hintFaultsByStep.empty()) {
+            std::printf("explorer: the wrong hints by their step:");
+            for (auto& [step, n] : r.hintFaultsByStep) std::printf(" %s %ld,", step.c_str(), n);
+            std::printf("\n");
+        }
     }
     if (o.census) printCensus(r.census);
     for (auto& f : r.faults) std::printf("INVARIANT: %s\n", f.c_str());
     std::printf("explorer: %ld dead ends, %zu invariant breaks\n", r.deadEndCount, r.faults.size());
-    bool failed = !r.exhausted || r.deadEndCount > 0 || !r.faults.empty() || r.toCredits.empty() || r.hintFaultCount > 0;
+    bool failed = !r.exhausted || r.deadEndCount > 0 || !r.faults.empty() || r.toCredits.empty() || r.hintFaultCount > 0 ||
+                  (r.hintsNotCloser > 0 && !closerReported);
     return failed ? 1 : 0;
 }
 
@@ -267,6 +274,7 @@ void usage() {
     std::puts(
         "usage: explorer [--threads N] [--max-seconds S] [--max-states N] [--until FLAG] [--verbose]\n"
         "                [--census] [--bar-states] [--every-partner] [--keys-kept]\n"
+        "                [--hints-closer-reported]\n"
         "       explorer --monkey FRAMES [--seed N]\n"
         "       explorer --soak PLAYS\n"
         "  The search takes every action in every state reachable from New Game, on N threads\n"
@@ -278,7 +286,8 @@ void usage() {
         "  --bar-states keeps every screen of the open bar as a state, --every-partner offers\n"
         "  every item as a mix's second one, --keys-kept keeps where the keys are, the mirror\n"
         "  room's light and the front door's lock in every state: the search without its cuts,\n"
-        "  to check them.");
+        "  to check them. --hints-closer-reported prints the hints whose nearest way to do them\n"
+        "  does not bring the credits closer, without failing for them.");
 }
 
 }  // namespace
@@ -287,6 +296,7 @@ int main(int argc, char** argv) {
     game::installRoomLayout();  // before any room clip is built
     long monkey = 0, soak = 0;
     std::string until;
+    bool closerReported = false;
     uint32_t seed = 1;
     explore::SearchOptions o;
     o.threads = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -318,6 +328,7 @@ int main(int argc, char** argv) {
         else if (a == "--bar-states") o.barStates = true;
         else if (a == "--every-partner") o.everyPartner = true;
         else if (a == "--keys-kept") o.keysKept = true;
+        else if (a == "--hints-closer-reported") closerReported = true;
         else {
             usage();
             return a == "--help" ? 0 : 2;
@@ -333,7 +344,7 @@ int main(int argc, char** argv) {
     if (!eng::ClipLibrary::shared().buildEverything())
         std::fprintf(stderr, "explorer: the content has %zu problem(s); run content-check\n",
                      eng::ClipLibrary::shared().problems().size());
-    int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(o, until);
+    int rc = monkey > 0 ? runMonkey(monkey, seed) : soak > 0 ? runSoak(int(soak)) : runSearch(o, until, closerReported);
     std::fflush(nullptr);
 #if DH_LEAK_CHECK
     // Under the sanitizers the explorer ends normally: the font caches are let go at exit, and

@@ -324,8 +324,16 @@ bool ScriptRunner::fits(const std::string& name, const Usage& u, const Args& a, 
 
 bool ScriptRunner::runLine(const std::string& line, std::ostream& out) {
     std::string trimmed = line;
-    auto hash = trimmed.find('#');
-    if (hash != std::string::npos && trimmed.find('"') == std::string::npos) trimmed.resize(hash);
+    // A comment runs from the first '#' outside quotes to the end of the line, so that a quoted
+    // text may hold one and a comment may quote.
+    bool quoted = false;
+    for (size_t i = 0; i < trimmed.size(); ++i) {
+        if (trimmed[i] == '"') quoted = !quoted;
+        else if (trimmed[i] == '#' && !quoted) {
+            trimmed.resize(i);
+            break;
+        }
+    }
     Args a = split(trimmed);
     if (a.empty()) return true;
     auto it = commands_.find(a[0]);

@@ -30,8 +30,11 @@ constexpr double kLongestWaitMs = 1e9;
 
 }  // namespace
 
-WebPage::WebPage(Stage& stage, WebRenderer& renderer, WebAudioService* audio)
-    : stage_(stage), renderer_(renderer), audio_(audio) {
+PageClock::PageClock(double rate) : rate_(rate > 0 ? rate : 1), startMs_(dh_now_ms()) {}
+double PageClock::nowMs() const { return at(dh_now_ms()); }
+
+WebPage::WebPage(Stage& stage, WebRenderer& renderer, WebAudioService* audio, const PageClock& clock)
+    : stage_(stage), renderer_(renderer), audio_(audio), clock_(clock) {
     thePage = this;
     visible_ = !dh_page_hidden();
 }
@@ -44,13 +47,13 @@ WebPage::~WebPage() {
 void WebPage::start() {
     stage_.setRenderer(&renderer_);
     stage_.markDirty();
-    pacer_.restart(dh_now_ms());
+    pacer_.restart(clock_.nowMs());
     dh_loop_request(0, 0);
 }
 
 void WebPage::tick(double now) {
     ++callbacks_;
-    now = std::max(now, dh_now_ms()) + kEarlyMs;
+    now = clock_.at(std::max(now, dh_now_ms())) + kEarlyMs;
     // While frames are far apart (the background), notices, timers and the network are served
     // between them.
     if (stage_.frameIntervalMs() > kSlowFrameMs) stage_.processNotices();
@@ -90,12 +93,13 @@ void WebPage::schedule(double now) {
     }
     double wait = wakeAt - now;
     if (!(wait < kLongestWaitMs)) return dh_loop_request(2, 0);  // until a notice wakes the page
-    // A hidden page gets no animation frames: its (rare) frames come by timer.
-    if (!visible_ || wait > kTimerMs) dh_loop_request(1, std::max(0.0, wait));
+    // A hidden page gets no animation frames: its (rare) frames come by timer, and so do the
+    // frames of a clock faster than the display.
+    if (!visible_ || wait > kTimerMs || clock_.rate() > 1) dh_loop_request(1, clock_.browserMs(std::max(0.0, wait)));
     else dh_loop_request(0, 0);
 }
 
-void WebPage::wake() { schedule(dh_now_ms()); }
+void WebPage::wake() { schedule(clock_.nowMs()); }
 
 void WebPage::pointer(int action, double x, double y, bool touch) {
     if (touch && services().app) services().app->noteTouch();

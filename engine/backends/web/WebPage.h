@@ -29,14 +29,33 @@
 #include "engine/display/FramePacer.h"
 #include "engine/display/Stage.h"
 #include "engine/services/Services.h"
+#include "engine/time/Runtime.h"
 
 namespace eng {
 
 class WebAudioService;
 
+// The page's clock: the browser's, running `rate` times as fast (1 for play; a machine playing
+// the game through the page runs it faster, as the headless driver does).
+class PageClock : public Clock {
+public:
+    explicit PageClock(double rate = 1);
+    double nowMs() const override;
+    double rate() const { return rate_; }
+    // The page's milliseconds at a time of the browser's (performance.now()).
+    double at(double browserMs) const { return (browserMs - startMs_) * rate_; }
+    // How long a wait of the page's is in the browser's time.
+    double browserMs(double pageMs) const { return pageMs / rate_; }
+
+private:
+    double rate_;
+    double startMs_;
+};
+
 class WebPage {
 public:
-    WebPage(Stage& stage, WebRenderer& renderer, WebAudioService* audio);
+    // The frame loop keeps time on `clock`, the runtime's.
+    WebPage(Stage& stage, WebRenderer& renderer, WebAudioService* audio, const PageClock& clock);
     ~WebPage();
     // Starts the loop: the first frame comes at the next animation frame.
     void start();
@@ -66,6 +85,7 @@ private:
     Stage& stage_;
     WebRenderer& renderer_;
     WebAudioService* audio_;
+    const PageClock& clock_;
     FramePacer pacer_;
     bool pressedOnStage_ = false;
     bool visible_ = true;
