@@ -209,9 +209,9 @@ mergeInto(LibraryManager.library, {
     DH.ctx = g.parent; DH.origin = g.parentOrigin;
     var c = DH.ctx, r = g.rect;
     // Everything drawn next sets its own transform and opacity.
-    c.setTransform(1, 0, 0, 1, 0, 0);
+    DH.transform(1, 0, 0, 1, 0, 0);
     c.globalAlpha = alpha;
-    c.drawImage(g.canvas, 0, 0, r[2], r[3], r[0] - DH.origin[0], r[1] - DH.origin[1], r[2], r[3]);
+    c.drawImage(g.canvas, 0, 0, r[2], r[3], r[0], r[1], r[2], r[3]);
     c.globalAlpha = 1;
     DH.groupFree.push(g);
   },
