@@ -13,6 +13,7 @@ namespace play {
 
 CairoSight::CairoSight() = default;
 CairoSight::~CairoSight() = default;
+void CairoSight::forget() { eye_.reset(); }
 
 bool CairoSight::look(eng::Stage& stage, std::vector<uint32_t>& picture) {
     if (!eye_) eye_ = std::make_unique<eng::HeadlessRenderer>(kSightWidth, kSightHeight);

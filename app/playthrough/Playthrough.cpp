@@ -372,6 +372,11 @@ bool Player::readLight() {
     find(&hand_->stage());
     if (!light) return fail("no coloured light is to be seen");
     std::vector<uint32_t> seen;
+    // Looked at only here: the sight's renderer and rasters are let go once the colours are read.
+    struct LookAway {
+        Hand* hand;
+        ~LookAway() { hand->lookAway(); }
+    } away{hand_};
     if (!hand_->look(seen)) return fail("the screen shows nothing");
     auto pixel = [&](double x, double y) {
         int px = int(x * 2), py = int(y * 2);

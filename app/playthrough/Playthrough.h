@@ -39,6 +39,9 @@ public:
     // What the player sees: the stage's picture as the screen shows it, kSightWidth x
     // kSightHeight pixels (two a stage unit), each 0xRRGGBB; false when there is none.
     virtual bool look(std::vector<uint32_t>& picture) = 0;
+    // The player has seen what it looked for: what seeing holds (a renderer of its own, with
+    // its rasters) may go until the next look.
+    virtual void lookAway() {}
 };
 
 constexpr int kSightWidth = 1200, kSightHeight = 800;
@@ -50,6 +53,7 @@ public:
     CairoSight();
     ~CairoSight();
     bool look(eng::Stage& stage, std::vector<uint32_t>& picture);
+    void forget();
 
 private:
     std::unique_ptr<eng::HeadlessRenderer> eye_;
@@ -67,6 +71,7 @@ public:
     void drag(eng::Point from, eng::Point to) override;
     void move(eng::Point to) override;
     bool look(std::vector<uint32_t>& picture) override { return sight_.look(stage(), picture); }
+    void lookAway() override { sight_.forget(); }
 
 private:
     eng::HeadlessDriver& driver_;

@@ -21,6 +21,7 @@ public:
     void move(eng::Point to) override;
     void drag(eng::Point from, eng::Point to) override;
     bool look(std::vector<uint32_t>& picture) override { return sight_.look(stage_, picture); }
+    void lookAway() override { sight_.forget(); }
     // Tells a record of the frames (for measuring) when the hand looks and presses.
     void setLog(FrameLog* log) { log_ = log; }
 

@@ -472,9 +472,10 @@ TEST_F(RenderTest, MovingScaledArtIsDrawnFastAndItsPictureAtRestWell) {
     EXPECT_EQ(still, std::vector<unsigned char>(d, d + size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s)));
 }
 
-// Art zoomed far in is drawn from a raster of at most four stages' pixels, not one at the
-// zoom's scale (a full-stage picture at four times would take 16 stages' worth).
-TEST_F(RenderTest, AZoomedInPictureKeepsItsRasterWithinFourStages) {
+// Art zoomed far in is drawn from a raster of at most two stages' pixels, not one at the zoom's
+// scale (a full-stage picture at four times would take 16 stages' worth), and the whole zoom
+// from one raster once it is past that.
+TEST_F(RenderTest, AZoomedInPictureKeepsItsRasterWithinTwoStages) {
     auto wall = std::make_shared<ArtSource>();
     wall->key = "test/zoomed-wall.svg";
     wall->svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="400">
@@ -490,7 +491,7 @@ TEST_F(RenderTest, AZoomedInPictureKeepsItsRasterWithinFourStages) {
         frame();  // the still picture
         EXPECT_RGB_NEAR(at(300, 200), 255, 255, 255, 8);
     }
-    // The rasters at one, two and (capped) four times: 1 + 4 + 4 stages, where an uncapped
-    // zoom would hold 1 + 4 + 16.
-    EXPECT_LE(double(renderer.cairo().artCache().bytes()), 9 * stagePixels + 65536) << "no raster of sixteen stages";
+    // The rasters at one time and (capped, one for both) at two and four times: 1 + 2 stages
+    // at most, where an uncapped zoom would hold 1 + 4 + 16.
+    EXPECT_LE(double(renderer.cairo().artCache().bytes()), 3 * stagePixels + 65536) << "no raster of sixteen stages";
 }

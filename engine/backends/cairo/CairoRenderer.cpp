@@ -39,20 +39,29 @@ void setColor(cairo_t* cr, uint32_t rgb, double alpha) {
 }
 
 // The raster scales for art drawn with matrix m on an output of dsx, dsy pixels per stage unit.
-// No raster holds more than four stages' worth of pixels: art zoomed in far beyond that is
-// drawn from the largest raster within it (only a part of it is on the screen, and memory
-// stays flat through the zoom).
-constexpr double kLargestRasterStageAreas = 4;
+// No raster holds more than two stages' worth of pixels: art zoomed in beyond that is drawn
+// from the largest raster within it, scaled down alike across and down (only a part of it is
+// on the screen, and memory stays flat through the zoom). A full-stage layer zoomed in is then
+// one raster at 1.41 times the output's scale for the whole zoom: at four stages, the few
+// layers a cutscene zooms, with what rooms fetch ahead of it, took 30 MiB more at their peak.
+constexpr double kLargestRasterStageAreas = 2;
+
+// Scales the buckets bx, by alike so that the art's raster holds at most that many stages of
+// pixels, but never below the art's own size.
+void limitRasterArea(const Rect& box, double& bx, double& by) {
+    double over = box.width * box.height * bx * by / (kLargestRasterStageAreas * 600 * 400);
+    if (!(over > 1)) return;
+    double f = 1 / std::sqrt(over);
+    bx = std::max(bx * f, std::min(bx, 1.0));
+    by = std::max(by * f, std::min(by, 1.0));
+}
 
 void rasterScales(const ArtSource& src, const Matrix& m, double dsx, double dsy, double& rx, double& ry) {
     double sx = scaleOfX(m) / dsx, sy = scaleOfY(m) / dsy;
     Rect box = src.box();
     double area = box.width * box.height * sx * sy;
     double bx = artBucket(sx, area), by = artBucket(sy, area);
-    while (box.width * box.height * bx * by > kLargestRasterStageAreas * 600 * 400 && std::max(bx, by) > 1) {
-        if (bx >= by) bx /= 2;
-        else by /= 2;
-    }
+    limitRasterArea(box, bx, by);
     rx = dsx * bx;
     ry = dsy * by;
 }
