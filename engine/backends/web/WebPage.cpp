@@ -59,16 +59,20 @@ void WebPage::tick(double now) {
     if (stage_.frameIntervalMs() > kSlowFrameMs) stage_.processNotices();
     FramePacer::Step step =
         pacer_.next(stage_.frameNeed(), Runtime::current().nowMs(), now, stage_.frameIntervalMs());
+    bool drew = false;
     if (step.kind == FramePacer::Step::Kind::RunFrame) {
         stage_.frame();
-        stage_.drawIfChanged();
+        drew = stage_.drawIfChanged();
         pacer_.frameRanAt(now, stage_.frameIntervalMs());
     }
     if (drawWanted_) {
-        // Art decoded since the last drawing is shown, in a frame or without one.
+        // Art decoded since the last drawing is shown: by the frame's drawing when there was
+        // one (a callback never draws twice), or by a drawing of its own.
         drawWanted_ = false;
-        stage_.markDirty();
-        stage_.drawIfChanged();
+        if (!drew) {
+            stage_.markDirty();
+            stage_.drawIfChanged();
+        }
     }
     schedule(now);
 }
@@ -161,7 +165,9 @@ void WebPage::resized() {
     wake();
 }
 
-void WebPage::artReady() {
+void WebPage::artReady(bool sharper) {
+    // Art decoded ahead of being shown (the next scene's) changes nothing on the canvas yet.
+    if (!sharper && !renderer_.artPending()) return;
     drawWanted_ = true;
     wake();
 }
@@ -216,8 +222,9 @@ EMSCRIPTEN_KEEPALIVE void dh_web_back() {
 EMSCRIPTEN_KEEPALIVE void dh_web_resized() {
     if (eng::thePage) eng::thePage->resized();
 }
-EMSCRIPTEN_KEEPALIVE void dh_web_art_ready(int, int) {
-    if (eng::thePage) eng::thePage->artReady();
+// how: 1 an art's document decoded, 0 it cannot be, 2 a sharper raster of art shown from a stand-in.
+EMSCRIPTEN_KEEPALIVE void dh_web_art_ready(int, int how) {
+    if (eng::thePage) eng::thePage->artReady(how == 2);
 }
 EMSCRIPTEN_KEEPALIVE void dh_web_rest_complete() {
     if (eng::thePage) eng::thePage->restComplete();

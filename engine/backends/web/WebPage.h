@@ -66,7 +66,9 @@ public:
     void visibility(bool visible);
     void back();
     void resized();
-    void artReady();
+    // Art has been decoded, or a sharper raster made of art drawn from a stand-in so far
+    // (`sharper`): the stage draws again if the canvas lacks it.
+    void artReady(bool sharper);
     // The rest of the content is in the file system (or will not come): held input goes on.
     void restComplete();
     Stage& stage() { return stage_; }

@@ -3,7 +3,7 @@
 // and is called back through the exported dh_web_* functions.
 mergeInto(LibraryManager.library, {
   $DH: {
-    canvas: null, ctx: null, main: null, groups: [], groupFree: [],
+    canvas: null, ctx: null, main: null, origin: [0, 0], groups: [], groupFree: [],
     art: null, rasters: null, rasterBytes: 0, frame: 1,
     sounds: null, channels: null, nextChannel: 1,
     audio: null, master: null, requests: null, loopTimer: 0, loopFrame: 0,
@@ -22,6 +22,20 @@ mergeInto(LibraryManager.library, {
       var c = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(w, h) : document.createElement('canvas');
       c.width = w; c.height = h;
       return c;
+    },
+    // The transform from what is drawn to the canvas, set on the picture drawn into: a group's
+    // picture starts at DH.origin of the canvas.
+    transform: function (a, b, c, d, e, f) { DH.ctx.setTransform(a, b, c, d, e - DH.origin[0], f - DH.origin[1]); },
+    // A picture for a group of at least w x h pixels: the smallest free one that holds it, or a
+    // new one (four are kept at most, the smallest going first).
+    groupPicture: function (w, h) {
+      var free = DH.groupFree;
+      free.sort(function (p, q) { return p.canvas.width * p.canvas.height - q.canvas.width * q.canvas.height; });
+      for (var i = 0; i < free.length; ++i)
+        if (free[i].canvas.width >= w && free[i].canvas.height >= h) return free.splice(i, 1)[0];
+      if (free.length > 3) free.shift();
+      var cv = DH.newCanvas(w, h);
+      return { canvas: cv, ctx: cv.getContext('2d') };
     },
     wake: function () { if (Module['_dh_web_wake']) Module['_dh_web_wake'](); },
     // Each callback of the loop, and the main thread's milliseconds it took: the last 4096 are
@@ -96,7 +110,7 @@ mergeInto(LibraryManager.library, {
       if (end < h) return;
       DH.making.delete(key);
       DH.keep(key, m.id, m.canvas, m.rx, m.ry, m.batch);
-      if (m.wanted) Module['_dh_web_art_ready'](m.id, 1);  // drawn from a stand-in so far
+      if (m.wanted) Module['_dh_web_art_ready'](m.id, 2);  // drawn from a stand-in so far
     },
     pumpJobs: function () {
       if (DH.jobTimer || (!DH.jobs.length && !DH.making.size)) return;
@@ -144,7 +158,7 @@ mergeInto(LibraryManager.library, {
   dh_canvas_begin__deps: ['$DH'],
   dh_canvas_begin: function (rgb, vx, vy, vw, vh) {
     var c = DH.main;
-    DH.ctx = c; DH.groups.length = 0;
+    DH.ctx = c; DH.origin = [0, 0]; DH.groups.length = 0;
     c.setTransform(1, 0, 0, 1, 0, 0);
     c.globalAlpha = 1;
     c.fillStyle = DH.rgba(rgb, 1);
@@ -165,47 +179,44 @@ mergeInto(LibraryManager.library, {
   dh_canvas_clip_rect__deps: ['$DH'],
   dh_canvas_clip_rect: function (x, y, w, h) {
     var c = DH.ctx;
-    c.setTransform(1, 0, 0, 1, 0, 0);
+    DH.transform(1, 0, 0, 1, 0, 0);
     c.beginPath(); c.rect(x, y, w, h); c.clip();
   },
   dh_canvas_clip_path__deps: ['$DH'],
   dh_canvas_clip_path: function () { DH.ctx.clip(); },
   // A group: what is drawn until dh_canvas_pop_group goes into a picture of its own, which is
-  // then painted with one opacity, so overlapping parts do not show through each other.
+  // then painted with one opacity, so overlapping parts do not show through each other. The
+  // picture is the size of the group's rectangle (a text link's, not the stage's): painting a
+  // part of a picture the size of the canvas costs the browser a copy of all of it.
   dh_canvas_push_group__deps: ['$DH'],
   dh_canvas_push_group: function (x, y, w, h) {
-    var g = DH.groupFree.pop() || { canvas: null, ctx: null };
-    var W = DH.canvas.width, H = DH.canvas.height;
-    if (!g.canvas || g.canvas.width !== W || g.canvas.height !== H) {
-      g.canvas = DH.newCanvas(W, H); g.ctx = g.canvas.getContext('2d');
-    }
-    g.rect = [Math.max(0, Math.floor(x)), Math.max(0, Math.floor(y)), Math.ceil(w) + 1, Math.ceil(h) + 1];
+    var x0 = Math.max(0, Math.floor(x)), y0 = Math.max(0, Math.floor(y));
+    var x1 = Math.min(DH.canvas.width, Math.ceil(x + w) + 1), y1 = Math.min(DH.canvas.height, Math.ceil(y + h) + 1);
+    var gw = Math.max(1, x1 - x0), gh = Math.max(1, y1 - y0);
+    var g = DH.groupPicture(gw, gh);
+    g.rect = [x0, y0, gw, gh];
     g.ctx.setTransform(1, 0, 0, 1, 0, 0);
     g.ctx.globalAlpha = 1;
-    g.ctx.clearRect(g.rect[0], g.rect[1], g.rect[2], g.rect[3]);
-    g.ctx.save();
-    g.ctx.beginPath(); g.ctx.rect(g.rect[0], g.rect[1], g.rect[2], g.rect[3]); g.ctx.clip();
-    g.parent = DH.ctx;
+    g.ctx.clearRect(0, 0, gw, gh);
+    g.parent = DH.ctx; g.parentOrigin = DH.origin;
     DH.groups.push(g);
-    DH.ctx = g.ctx;
+    DH.ctx = g.ctx; DH.origin = [x0, y0];
   },
   dh_canvas_pop_group__deps: ['$DH'],
   dh_canvas_pop_group: function (alpha) {
     var g = DH.groups.pop();
     if (!g) return;
-    g.ctx.restore();
-    DH.ctx = g.parent;
+    DH.ctx = g.parent; DH.origin = g.parentOrigin;
     var c = DH.ctx, r = g.rect;
-    c.save();
-    c.setTransform(1, 0, 0, 1, 0, 0);
+    // Everything drawn next sets its own transform and opacity.
+    DH.transform(1, 0, 0, 1, 0, 0);
     c.globalAlpha = alpha;
-    var w = Math.min(r[2], g.canvas.width - r[0]), h = Math.min(r[3], g.canvas.height - r[1]);
-    if (w > 0 && h > 0) c.drawImage(g.canvas, r[0], r[1], w, h, r[0], r[1], w, h);
-    c.restore();
+    c.drawImage(g.canvas, 0, 0, r[2], r[3], r[0], r[1], r[2], r[3]);
+    c.globalAlpha = 1;
     DH.groupFree.push(g);
   },
   dh_canvas_transform__deps: ['$DH'],
-  dh_canvas_transform: function (a, b, c, d, e, f) { DH.ctx.setTransform(a, b, c, d, e, f); },
+  dh_canvas_transform: function (a, b, c, d, e, f) { DH.transform(a, b, c, d, e, f); },
   dh_path_begin__deps: ['$DH'],
   dh_path_begin: function () { DH.ctx.beginPath(); },
   dh_path_rect__deps: ['$DH'],
@@ -269,11 +280,12 @@ mergeInto(LibraryManager.library, {
       else early.decode().then(function () { done(true); }, function () { done(false); });
       return;
     }
+    // A data address rather than a blob's: each blob costs the page a round trip to the
+    // browser's blob store, a dozen of them (the next scene's art) a frame's time.
     entry.img = new Image();
-    var url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
-    entry.img.onload = function () { URL.revokeObjectURL(url); done(true); };
-    entry.img.onerror = function () { URL.revokeObjectURL(url); done(false); };
-    entry.img.src = url;
+    entry.img.onload = function () { done(true); };
+    entry.img.onerror = function () { done(false); };
+    entry.img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(svg);
   },
   // Draws the art rasterised at rx, ry pixels per unit, with the matrix from raster pixels to
   // the output. Answers 1 when drawn, 0 while its document is still being decoded, -1 when it
@@ -293,7 +305,7 @@ mergeInto(LibraryManager.library, {
         DH.make(art, id, key, rx, ry, -1);
         DH.making.get(key).wanted = true;
         stand.lastDrawn = DH.frame;
-        x.setTransform(a, b, c, d, e, f);
+        DH.transform(a, b, c, d, e, f);
         x.globalAlpha = alpha;
         x.drawImage(stand.canvas, 0, 0, stand.canvas.width * rx / stand.rx, stand.canvas.height * ry / stand.ry);
         x.globalAlpha = 1;
@@ -304,7 +316,7 @@ mergeInto(LibraryManager.library, {
     }
     r.shown = true;
     r.lastDrawn = DH.frame;
-    x.setTransform(a, b, c, d, e, f);
+    DH.transform(a, b, c, d, e, f);
     x.globalAlpha = alpha;
     x.drawImage(r.canvas, 0, 0);
     x.globalAlpha = 1;
