@@ -28,6 +28,12 @@ const std::vector<HintStep>& HintManager::steps() {
     // and the water; on the way to a key beyond the diary's room, that key comes first; through
     // the orange door, the old man's wing is seen to before the fifth door and its wire; and
     // beside the open mirror, the folder in it is taken before the old man asks for it.
+    // Where the cup and the water are hinted: away from the mirror's pad and keyholes, and by the
+    // dark blue door only before its key is held or once the attack is past.
+    static const char* const kCupAndWaterWhere = "!isKey4&!in:House32_0&!in:House32_1|isAttacked&!in:House32_0&!in:House32_1|!in:House08&!in:House09&!in:House10&!in:House32_0&!in:House32_1";
+    // Where the fifth door and its wire are hinted: anywhere but the old man's wing until he has
+    // said his last.
+    static const char* const kBeforeTheOldMansWing = "isReadyEnding|!isUnlock6|!in:House10&!in:House29&!in:House30&!in:House31&!in:House32";
     static const std::vector<HintStep> table = {
         {"hook", "isHook"},
         {"plane", "!isPlaneOnTree"},
@@ -54,8 +60,8 @@ const std::vector<HintStep>& HintManager::steps() {
         {"stoneman", "isStoneMan", "!in:House01_0"},
         {"key3", "isKey3"},
         {"door3", "isUnlock3"},
-        {"cup", "isCup", "!isKey4&!in:House32_0&!in:House32_1|isAttacked&!in:House32_0&!in:House32_1|!in:House08&!in:House09&!in:House10&!in:House32_0&!in:House32_1"},
-        {"water", "isWater", "!isKey4&!in:House32_0&!in:House32_1|isAttacked&!in:House32_0&!in:House32_1|!in:House08&!in:House09&!in:House10&!in:House32_0&!in:House32_1"},
+        {"cup", "isCup", kCupAndWaterWhere},
+        {"water", "isWater", kCupAndWaterWhere},
         {"key4", "isKey4"},
         {"door4", "isAttacked"},
         {"box", "isBox"},
@@ -69,8 +75,8 @@ const std::vector<HintStep>& HintManager::steps() {
         {"pad", "isSlotShown"},
         {"slot", "isStoneManIn"},
         {"keyholes", "isMirrorOpen"},
-        {"door5", "isUnlock5", "isReadyEnding|!isUnlock6|!in:House10&!in:House29&!in:House30&!in:House31&!in:House32"},
-        {"wire", "isWire", "isReadyEnding|!isUnlock6|!in:House10&!in:House29&!in:House30&!in:House31&!in:House32"},
+        {"door5", "isUnlock5", kBeforeTheOldMansWing},
+        {"wire", "isWire", kBeforeTheOldMansWing},
         {"door6", "isUnlock6"},
         {"folderhere", "isFolder", "isMirrorOpen&in:House32|isMirrorOpen&in:House29"},
         {"oldman", "isOldGuyShown"},
