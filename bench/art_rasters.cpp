@@ -5,7 +5,7 @@
 // --save keeps every raster (its pixels and where they lie in the art's box) in DIR; --compare
 // sets every raster beside the one kept in DIR, placed where each lies, and prints the largest
 // and the mean difference of a channel over the art's pixels, the arts that differ most, and
-// with --crops writes both pictures of the worst of them as PNGs. Run under heaptrack for the
+// with --crops writes both pictures round the worst pixel of each of them as PNGs. Run under heaptrack for the
 // peak of the heap while art is rasterised.
 #include <cairo.h>
 
@@ -118,6 +118,7 @@ void writeCrop(const Picture& p, int cx, int cy, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr size_t kListed = 12;  // the arts that differ most, listed (and cropped)
     std::vector<double> scales;
     fs::path saveDir, compareDir, cropDir;
     bool each = false;
@@ -178,12 +179,6 @@ int main(int argc, char** argv) {
                 Difference d = compare(old, p, fullW, fullH);
                 d.key = art->key, d.scale = scale;
                 diffs.push_back(d);
-                if (!cropDir.empty() && d.max > 0 && d.max >= 8) {
-                    std::string base = fileName(art->key, scale);
-                    base.resize(base.size() - 4);
-                    writeCrop(old, d.worstX, d.worstY, cropDir / (base + "-before.png"));
-                    writeCrop(p, d.worstX, d.worstY, cropDir / (base + "-after.png"));
-                }
             }
         }
         std::printf("scale %g: %zu arts rasterised in %.1f ms (the slowest %.1f ms, %s)\n", scale, arts.size(), total,
@@ -196,9 +191,22 @@ int main(int argc, char** argv) {
             for (auto& d : diffs) maxAll = std::max(maxAll, d.max), meanAll += d.mean, same += d.differing == 0;
             std::printf("  compared %zu (%zu identical, %zu not kept): largest difference %d, mean %.5f a channel\n",
                         diffs.size(), same, missing, maxAll, diffs.empty() ? 0.0 : meanAll / diffs.size());
-            for (size_t i = 0; i < diffs.size() && i < 12 && diffs[i].differing; ++i)
-                std::printf("  %-44s max %3d mean %.5f, %ld pixels differ (worst at %d, %d)\n", diffs[i].key.c_str(),
-                            diffs[i].max, diffs[i].mean, diffs[i].differing, diffs[i].worstX, diffs[i].worstY);
+            for (size_t i = 0; i < diffs.size() && i < kListed && diffs[i].differing; ++i) {
+                const Difference& d = diffs[i];
+                std::printf("  %-44s max %3d mean %.5f, %ld pixels differ (worst at %d, %d)\n", d.key.c_str(), d.max,
+                            d.mean, d.differing, d.worstX, d.worstY);
+                if (cropDir.empty()) continue;
+                // Both pictures round the worst pixel, this build's rasterised again.
+                Picture old, now;
+                std::string base = fileName(d.key, scale);
+                load(compareDir / base, old);
+                ArtCache cache;
+                double sx = scale, sy = scale;
+                if (const ArtCache::Raster* r = cache.raster(*lib.art(d.key), sx, sy)) now = pictureOf(*r);
+                base.resize(base.size() - 4);
+                writeCrop(old, d.worstX, d.worstY, cropDir / (base + "-before.png"));
+                writeCrop(now, d.worstX, d.worstY, cropDir / (base + "-after.png"));
+            }
         }
     }
     return failures ? 1 : 0;
