@@ -51,12 +51,19 @@ struct WindowFixture : ::testing::Test {
         window.pumpEvents(d.stage());
         d.frame();
     }
-    void mouseButton(Uint32 type, int x, int y) {
+    static SDL_Event buttonEvent(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.x = x, e.button.y = y;
-        push(e);
+        return e;
+    }
+    void mouseButton(Uint32 type, int x, int y) { push(buttonEvent(type, x, y)); }
+    // A press and its release queued in one step (from any thread): the loop finds the whole
+    // tap waiting, as after a tap made while it slept, never the press alone.
+    static void tapAt(int x, int y) {
+        SDL_Event both[2] = {buttonEvent(SDL_MOUSEBUTTONDOWN, x, y), buttonEvent(SDL_MOUSEBUTTONUP, x, y)};
+        SDL_PeepEvents(both, 2, SDL_ADDEVENT, 0, 0);
     }
 };
 
@@ -488,7 +495,8 @@ struct LoopOnTheClock {
 };
 
 // Waiting out a rest in frames would run six of them in 250 ms; the loop runs none, and the
-// tap that ends it is handled in the very next frame.
+// tap that ends it (its press and release, both waiting when the loop wakes) is handled in the
+// very next frame.
 TEST_F(WindowFixture, ATapOnAStageAtRestIsHandledInTheNextFrameAndNoFrameRunsBefore) {
     if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
     LoopOnTheClock loop(*this);
@@ -499,10 +507,7 @@ TEST_F(WindowFixture, ATapOnAStageAtRestIsHandledInTheNextFrameAndNoFrameRunsBef
     std::atomic<uint64_t> clickedIn{0};
     Connections c;
     c += target->addEventListener(events::CLICK, [&](Event&) { clickedIn = d.stage().framesRun(); });
-    std::thread tapper = loop.later([this] {
-        mouseButton(SDL_MOUSEBUTTONDOWN, 250, 240);  // stage (125, 120)
-        mouseButton(SDL_MOUSEBUTTONUP, 250, 240);
-    });
+    std::thread tapper = loop.later([] { tapAt(250, 240); });  // stage (125, 120)
     loop.runUntil([&] { return clickedIn != 0; });
     tapper.join();
     ASSERT_GT(loop.restedAt, 0u);
