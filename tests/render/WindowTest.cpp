@@ -257,6 +257,60 @@ TEST_F(WindowFixture, TheWindowShowsTheStagesPictureThroughChangesResizesAndExpo
     }
 }
 
+// Through SDL's renderer (here its software one, which shows the texture in the window's
+// surface), the window shows the same picture, and uploads into its texture only what changed:
+// nothing when nothing did, the mover's old and new places when it moves, the whole picture
+// into a new texture.
+TEST_F(WindowFixture, TheHardwareWindowUploadsOnlyWhatChangedAndShowsTheStagesPicture) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    window.close();
+    if (!window.open("test", 1200, 800, Presentation::Hardware)) GTEST_SKIP() << "no SDL renderer on the dummy driver";
+    ASSERT_EQ(window.presentation(), Presentation::Hardware);
+    window.setFit(StageFit::Letterbox);
+    Stage& stage = d.stage();
+    stage.setRenderer(&window);
+    auto backdrop = std::make_shared<Sprite>();
+    backdrop->graphics().fillRect(0, 0, 600, 400, 0x40506a);
+    stage.addChild(backdrop);
+    auto mover = std::make_shared<Shape>();
+    mover->graphics().fillRect(0, 0, 33, 21, 0xffffff, 0.7);
+    mover->setPosition(150.75, 320.25);
+    stage.addChild(mover);
+    auto pushed = [&] { return window.lastPushedRects(); };
+    auto shows = [&](const char* what) {
+        SCOPED_TRACE(what);
+        Shown shown = compareWithReference(window, stage);
+        EXPECT_EQ(shown.stageOff, 0) << "first at " << shown.first;
+        EXPECT_EQ(shown.barsOff, 0) << "first at " << shown.first;
+    };
+    stage.markDirty();
+    window.pumpEvents(stage);
+    d.frame();
+    EXPECT_EQ(pushed(), (std::vector<PixelRect>{{0, 0, 1200, 800}}));
+    shows("the first frame");
+    stage.markDirty();
+    d.frame();
+    EXPECT_TRUE(pushed().empty()) << "nothing changed: nothing is uploaded";
+
+    mover->setX(500);
+    d.frame();
+    // Its box with a unit around from where it was to where it is, in whole pixels with one
+    // more around (as the software window pushes it).
+    EXPECT_EQ(pushed(), (std::vector<PixelRect>{{298, 637, 771, 49}}));
+    EXPECT_EQ(window.lastPushedPixels(), 771L * 49);
+    shows("one object moved");
+
+    SDL_SetWindowSize(window.sdlWindow(), 1500, 800);
+    window.pumpEvents(stage);
+    EXPECT_EQ(window.view(), (StageView{150, 0, 1200, 800}));
+    EXPECT_EQ(pushed(), (std::vector<PixelRect>{{150, 0, 1200, 800}})) << "a new texture takes the whole picture";
+    shows("resized");
+    mover->setX(150.75);
+    d.frame();
+    EXPECT_EQ(pushed(), (std::vector<PixelRect>{{150 + 298, 637, 771, 49}}));
+    shows("resized, then moved back");
+}
+
 struct FitCase {
     int w, h;
     StageFit fit;
