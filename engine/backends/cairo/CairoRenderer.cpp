@@ -66,13 +66,21 @@ void rasterScales(const ArtSource& src, const Matrix& m, double dsx, double dsy,
     ry = dsy * by;
 }
 
+// Whether a raster is drawn at under a quarter of its size along an axis. That happens only
+// to art squashed nearly flat (an eyelid opened to a sliver): rasters come no smaller than a
+// quarter of the stage's scale. The default filter would convolve a column of four source
+// rows and more for every pixel drawn (an eyelid four pixels tall cost more than the three
+// full pictures under it), and bilinear sampling of a sliver looks the same.
+bool squashed(double sx, double sy) { return sx < 0.25 || sy < 0.25; }
+
 // The filter for scaled art at rest. A raster is never much more than twice the size it is
 // drawn at (see artBucket), and down to half its size bilinear sampling looks nearly as good as
 // cairo's default, which convolves every pixel once a raster is shrunk by more than a
 // quarter and costs most of a cutscene's frame.
 cairo_filter_t restFilter(const Matrix& rasterToDevice) {
-    bool mild = scaleOfX(rasterToDevice) >= 0.5 && scaleOfY(rasterToDevice) >= 0.5;
-    return mild ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD;
+    double sx = scaleOfX(rasterToDevice), sy = scaleOfY(rasterToDevice);
+    bool mild = sx >= 0.5 && sy >= 0.5;
+    return mild || squashed(sx, sy) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD;
 }
 
 void clipDeviceRect(cairo_t* cr, const Rect& r) {
