@@ -253,6 +253,16 @@ size_t ArtCache::enqueue(Key key, const std::shared_ptr<const ArtSource>& art, s
     return bytes;
 }
 
+const ArtCache::Raster* ArtCache::held(const ArtSource& art, double& sx, double& sy) {
+    if (broken_.count(art.key)) return nullptr;
+    clampScale(art, sx, sy);
+    auto it = entries_.find(Key{art.key, sx, sy});
+    if (it == entries_.end()) return nullptr;
+    it->second.lastUsed = it->second.lastDrawn = frame_;
+    it->second.awaitingShow = false;
+    return &it->second.raster;
+}
+
 void ArtCache::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

@@ -57,6 +57,10 @@ public:
         // around what the art draws are not kept (a layer of a cutscene that fills the stage's
         // box with a face's mouth keeps the mouth alone).
         int x = 0, y = 0;
+        // For each row of the surface, the longest run of fully opaque pixels in it, as
+        // [begin, end) pairs: what the art hides of whatever lies under it. Left empty until
+        // the renderer first asks (see CairoRenderer).
+        mutable std::vector<int> opaqueRuns;
     };
 
     ArtCache() = default;
@@ -73,6 +77,10 @@ public:
         return r ? r->surface : nullptr;
     }
     const Raster* raster(const ArtSource& art, double& scaleX, double& scaleY);
+    // The raster of the art at that scale (clamped as raster() clamps it) if it is held,
+    // without making it or waiting for it; it counts as drawn now, as raster() does. Null when
+    // it is not held.
+    const Raster* held(const ArtSource& art, double& scaleX, double& scaleY);
     // Starts rasterising the art at that scale on the worker thread, unless it is cached or
     // under way; a cached raster counts as used now. Answers the bytes it will take (0 when
     // nothing was started).
