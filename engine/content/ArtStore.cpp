@@ -50,6 +50,13 @@ std::shared_ptr<const ArtSource> ArtStore::find(std::string_view key) const {
     return it == sources_.end() ? nullptr : it->second;
 }
 
+std::vector<std::string> ArtStore::keys() const {
+    std::vector<std::string> out;
+    for (auto& [key, a] : sources_)
+        if (a) out.push_back(key);
+    return out;
+}
+
 std::vector<std::string> ArtStore::paths() const {
     std::vector<std::string> out;
     for (auto& [key, f] : docs_) out.push_back(f.path);

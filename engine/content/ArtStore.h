@@ -30,6 +30,8 @@ public:
         return a;
     }
     std::shared_ptr<const ArtSource> find(std::string_view key) const;
+    // The keys of every piece of art made so far, sorted.
+    std::vector<std::string> keys() const;
 
     // The files read so far, by path under art/, sorted.
     std::vector<std::string> paths() const;

@@ -168,6 +168,8 @@ std::vector<std::string> ClipLibrary::artPaths() const { return impl_->art.paths
 
 std::shared_ptr<const ArtSource> ClipLibrary::art(std::string_view path) const { return impl_->art.find(path); }
 
+std::vector<std::string> ClipLibrary::artKeys() const { return impl_->art.keys(); }
+
 std::filesystem::path ClipLibrary::contentDirectory() { return services().files->root(); }
 
 ClipLibrary& ClipLibrary::shared() {

@@ -140,6 +140,8 @@ public:
     // the definitions built so far.
     std::vector<std::string> artPaths() const;
     std::shared_ptr<const ArtSource> art(std::string_view path) const;
+    // The keys of every piece of art made so far (whole files and their elements), sorted.
+    std::vector<std::string> artKeys() const;
 
     // The process-wide library, loaded on first use from the installed files service. It is
     // lazy: the game builds what it shows when it first shows it, so that it starts without

@@ -22,8 +22,8 @@ const std::vector<HintStep>& HintManager::steps() {
     // A step is done by its own flag or, where the story can pass it by later, by what comes
     // after it.
     // Where the side quests can be taken in many orders, a step is hinted only where it is the
-    // nearest way on, by the room the player stands in: at the front door's pad, the code under
-    // way is finished before the stone man is fetched; with the dark key in hand by the dark blue
+    // nearest way on, by the room the player stands in: at the front door's pad, the code is
+    // typed before the stone man beyond the door is fetched; with the dark key in hand by the dark blue
     // door, and at the mirror's pad and keyholes, the door or the close-up comes before the cup
     // and the water; on the way to a key beyond the diary's room, that key comes first; through
     // the orange door, the old man's wing is seen to before the fifth door and its wire; and
@@ -57,7 +57,8 @@ const std::vector<HintStep>& HintManager::steps() {
         {"tableware", "isDogDown|item:meat_plate_wine|item:wine&item:plate|item:wine&item:meat_plate", "in:House17_0"},
         {"kitchendoor", "isKichenUnlock"},
         {"dogfood", "isDogDown"},
-        {"stoneman", "isStoneMan", "!in:House01_0"},
+        {"padcode", "isHouseDoorUnlock", "in:House01_0"},
+        {"stoneman", "isStoneMan"},
         {"key3", "isKey3"},
         {"door3", "isUnlock3"},
         {"cup", "isCup", kCupAndWaterWhere},

@@ -229,6 +229,82 @@ TEST_F(RenderTest, OpaqueWallArtLeavesNothingOfEarlierFramesVisible) {
     }
 }
 
+// Opaque art drawn over the whole picture hides what lies under it, which is then not drawn:
+// every picture, still and moving, is the one drawn with all of it (beside a renderer that sees
+// the same art at 0.999 of its opacity, which hides nothing), and where the art leaves a strip
+// of the picture open, what lies under shows there.
+TEST_F(RenderTest, OpaqueArtOverThePictureLeavesItAsIfEverythingUnderItWereDrawn) {
+    stage->addChild(rect(0, 0, 600, 400, 0x00FF00));
+    auto prop = std::make_shared<ArtObject>(redArt());
+    prop->setPosition(60, 200);
+    stage->addChild(prop);
+    auto pair = std::make_shared<Sprite>();  // drawn as one picture: a group
+    pair->setAlpha(0.5);
+    pair->addChild(rect(10, 300, 50, 50, 0x0000FF));
+    pair->addChild(rect(30, 320, 50, 50, 0x0000FF));
+    stage->addChild(pair);
+    // A wall with a clear margin down its left side and a soft right edge.
+    auto wallArt = std::make_shared<ArtSource>();
+    wallArt->key = "test/margined-wall.svg";
+    wallArt->svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="420">
+                      <rect x="40" width="599.5" height="420" fill="#336699"/></svg>)";
+    wallArt->width = 640, wallArt->height = 420;
+    auto wall = std::make_shared<ArtObject>(wallArt);
+    stage->addChild(wall);
+    auto spot = rect(200, 100, 40, 40, 0xFFFFFF, 0.5);
+    stage->addChild(spot);
+
+    HeadlessRenderer whole{1200, 800};
+    auto mostDiff = [&] {
+        wall->setAlpha(0.999);
+        whole.render(*stage);
+        wall->setAlpha(1);
+        int most = 0;
+        for (int y = 0; y < 800; y += 3)
+            for (int x = 0; x < 1200; x += 3) {
+                uint32_t a = renderer.pixel(x, y), b = whole.pixel(x, y);
+                for (int sh : {0, 8, 16}) most = std::max(most, std::abs(int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF)));
+            }
+        return most;
+    };
+    const struct {
+        const char* what;
+        double x, y, scale;
+        bool open;  // a strip at the left shows what is under the wall
+    } cases[] = {
+        {"over all of it, drawn to scale", -45, -10, 1.02, false},
+        {"over all of it, pushed in", -120, -60, 1.3, false},
+        {"its clear margin over the picture", -20, -10, 1.02, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wall->setPosition(c.x, c.y);
+        wall->setScale(c.scale);
+        frame();
+        frame();  // at rest
+        EXPECT_LE(mostDiff(), 2);
+        EXPECT_RGB_NEAR(at(220, 120), (0xFF + 0x33) / 2, (0xFF + 0x66) / 2, (0xFF + 0x99) / 2, 2);
+        if (c.open) {
+            EXPECT_RGB_NEAR(at(5, 100), 0, 255, 0, 0);
+        } else {
+            EXPECT_RGB_NEAR(at(5, 100), 0x33, 0x66, 0x99, 0);
+            EXPECT_RGB_NEAR(at(62, 202), 0x33, 0x66, 0x99, 0);
+        }
+        // Moving: drawn with cheap sampling, then again at rest, and only the spot moving.
+        for (int i = 1; i <= 3; ++i) {
+            wall->setX(c.x - i * 0.7);
+            frame();
+            EXPECT_LE(mostDiff(), 2) << "moving, step " << i;
+        }
+        frame();
+        EXPECT_LE(mostDiff(), 2) << "at rest after moving";
+        spot->setX(20);
+        frame();
+        EXPECT_LE(mostDiff(), 2) << "the spot moved";
+        spot->setX(0);
+    }
+}
+
 TEST_F(RenderTest, BrokenArtIsTracedOnceAndDrawsNothing) {
     auto bad = std::make_shared<ArtSource>();
     bad->key = "test/broken.svg";

@@ -51,12 +51,19 @@ struct WindowFixture : ::testing::Test {
         window.pumpEvents(d.stage());
         d.frame();
     }
-    void mouseButton(Uint32 type, int x, int y) {
+    static SDL_Event buttonEvent(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.x = x, e.button.y = y;
-        push(e);
+        return e;
+    }
+    void mouseButton(Uint32 type, int x, int y) { push(buttonEvent(type, x, y)); }
+    // A press and its release queued in one step (from any thread): the loop finds the whole
+    // tap waiting, as after a tap made while it slept, never the press alone.
+    static void tapAt(int x, int y) {
+        SDL_Event both[2] = {buttonEvent(SDL_MOUSEBUTTONDOWN, x, y), buttonEvent(SDL_MOUSEBUTTONUP, x, y)};
+        SDL_PeepEvents(both, 2, SDL_ADDEVENT, 0, 0);
     }
 };
 
@@ -264,6 +271,60 @@ TEST_F(WindowFixture, TheWindowShowsTheStagesPictureThroughChangesResizesAndExpo
         cairo_surface_destroy(png);
         std::remove(path.c_str());
     }
+}
+
+// Through SDL's renderer (here its software one, which shows the texture in the window's
+// surface), the window shows the same picture, and uploads into its texture only what changed:
+// nothing when nothing did, the mover's old and new places when it moves, the whole picture
+// into a new texture.
+TEST_F(WindowFixture, TheHardwareWindowUploadsOnlyWhatChangedAndShowsTheStagesPicture) {
+    if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
+    window.close();
+    if (!window.open("test", 1200, 800, Presentation::Hardware)) GTEST_SKIP() << "no SDL renderer on the dummy driver";
+    ASSERT_EQ(window.presentation(), Presentation::Hardware);
+    window.setFit(StageFit::Letterbox);
+    Stage& stage = d.stage();
+    stage.setRenderer(&window);
+    auto backdrop = std::make_shared<Sprite>();
+    backdrop->graphics().fillRect(0, 0, 600, 400, 0x40506a);
+    stage.addChild(backdrop);
+    auto mover = std::make_shared<Shape>();
+    mover->graphics().fillRect(0, 0, 33, 21, 0xffffff, 0.7);
+    mover->setPosition(150.75, 320.25);
+    stage.addChild(mover);
+    auto pushed = [&] { return window.lastPushedRects(); };
+    auto shows = [&](const char* what) {
+        SCOPED_TRACE(what);
+        Shown shown = compareWithReference(window, stage);
+        EXPECT_EQ(shown.stageOff, 0) << "first at " << shown.first;
+        EXPECT_EQ(shown.barsOff, 0) << "first at " << shown.first;
+    };
+    stage.markDirty();
+    window.pumpEvents(stage);
+    d.frame();
+    EXPECT_EQ(pushed(), (std::vector<PixelRect>{{0, 0, 1200, 800}}));
+    shows("the first frame");
+    stage.markDirty();
+    d.frame();
+    EXPECT_TRUE(pushed().empty()) << "nothing changed: nothing is uploaded";
+
+    mover->setX(500);
+    d.frame();
+    // Its box with a unit around from where it was to where it is, in whole pixels with one
+    // more around (as the software window pushes it).
+    EXPECT_EQ(pushed(), (std::vector<PixelRect>{{298, 637, 771, 49}}));
+    EXPECT_EQ(window.lastPushedPixels(), 771L * 49);
+    shows("one object moved");
+
+    SDL_SetWindowSize(window.sdlWindow(), 1500, 800);
+    window.pumpEvents(stage);
+    EXPECT_EQ(window.view(), (StageView{150, 0, 1200, 800}));
+    EXPECT_EQ(pushed(), (std::vector<PixelRect>{{150, 0, 1200, 800}})) << "a new texture takes the whole picture";
+    shows("resized");
+    mover->setX(150.75);
+    d.frame();
+    EXPECT_EQ(pushed(), (std::vector<PixelRect>{{150 + 298, 637, 771, 49}}));
+    shows("resized, then moved back");
 }
 
 struct FitCase {
@@ -504,7 +565,8 @@ struct LoopOnTheClock {
 };
 
 // Waiting out a rest in frames would run six of them in 250 ms; the loop runs none, and the
-// tap that ends it is handled in the very next frame.
+// tap that ends it (its press and release, both waiting when the loop wakes) is handled in the
+// very next frame.
 TEST_F(WindowFixture, ATapOnAStageAtRestIsHandledInTheNextFrameAndNoFrameRunsBefore) {
     if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
     LoopOnTheClock loop(*this);
@@ -515,10 +577,7 @@ TEST_F(WindowFixture, ATapOnAStageAtRestIsHandledInTheNextFrameAndNoFrameRunsBef
     std::atomic<uint64_t> clickedIn{0};
     Connections c;
     c += target->addEventListener(events::CLICK, [&](Event&) { clickedIn = d.stage().framesRun(); });
-    std::thread tapper = loop.later([this] {
-        mouseButton(SDL_MOUSEBUTTONDOWN, 250, 240);  // stage (125, 120)
-        mouseButton(SDL_MOUSEBUTTONUP, 250, 240);
-    });
+    std::thread tapper = loop.later([] { tapAt(250, 240); });  // stage (125, 120)
     loop.runUntil([&] { return clickedIn != 0; });
     tapper.join();
     ASSERT_GT(loop.restedAt, 0u);

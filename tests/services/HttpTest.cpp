@@ -28,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -357,9 +358,25 @@ TYPED_TEST(HttpClientTest, TheServiceMayGoWithRequestsInFlight) {
 class HelperProcessTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ::setenv("no_proxy", "127.0.0.1", 1); }
+    static void TearDownTestSuite() {
+        for (auto& path : scratchFiles()) std::remove(path.c_str());
+        scratchFiles().clear();
+    }
+    static std::vector<std::string>& scratchFiles() {
+        static std::vector<std::string> files;
+        return files;
+    }
+    // A file of this test process in the temporary folder, removed after the suite: runs of
+    // the tests side by side (another build's suite, a repeat) never share one.
+    static std::string scratch(const std::string& name) {
+        std::string path = ::testing::TempDir() + "/http-test-" + std::to_string(::getpid()) + "-" + name;
+        if (std::find(scratchFiles().begin(), scratchFiles().end(), path) == scratchFiles().end())
+            scratchFiles().push_back(path);
+        return path;
+    }
     // A stand-in for the helper: a shell script in the test's temporary folder.
     static std::string script(const std::string& name, const std::string& body) {
-        std::string path = ::testing::TempDir() + "/" + name;
+        std::string path = scratch(name);
         std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
         ::chmod(path.c_str(), 0755);
         return path;
@@ -468,7 +485,7 @@ TEST_F(HelperProcessTest, TheHelperLeavesWhenIdleAndLaterRequestsStillWork) {
 // A helper that says goodbye at once is started again only after a wait that grows, and after
 // a few in a row the request fails: it is not restarted at every poll.
 TEST_F(HelperProcessTest, AHelperThatLeavesAtOnceIsRestartedWithBackoffThenTheRequestFails) {
-    const std::string counter = ::testing::TempDir() + "/bye-starts";
+    const std::string counter = scratch("bye-starts");
     std::remove(counter.c_str());
     eng::ProcessHttpService http(
         testSettings(), helper(script("bye.sh", "echo >>" + counter +
@@ -494,7 +511,7 @@ TEST_F(HelperProcessTest, AFloodFromTheHelperIsReadABoundedAmountPerPoll) {
     const std::int32_t status = 200;
     while (frames.size() < (4u << 20)) eng::net::appendFrame(frames, eng::net::Response, 999, "x", &status);
     eng::net::appendFrame(frames, eng::net::Response, 1, "done", &status);
-    const std::string flood = ::testing::TempDir() + "/flood.bin";
+    const std::string flood = scratch("flood.bin");
     std::ofstream(flood, std::ios::binary) << frames;
     eng::ProcessHttpService http(testSettings(), helper(script("flood.sh", "cat " + flood + "; exec sleep 30")));
     Outcome o;
@@ -533,7 +550,7 @@ TEST_F(HelperProcessTest, TheHelperEndsCleanlyOnADamagedMessageFromTheGame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string log = ::testing::TempDir() + "/helper-damaged.log";
+        const std::string log = scratch("helper-damaged.log");
         const std::string command = std::string("printf '") + c.bytes + "' | '" + DH_NET_HELPER +
                                     "' --connect-ms 100 --total-ms 100 --max-body 100 --idle-ms 5000 2>'" + log + "'";
         const int status = std::system(command.c_str());

@@ -11,7 +11,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -255,16 +254,18 @@ std::vector<std::string> exploreBar(Session& s, const std::string& snap, const s
     Hash first = hashOf(s.canonicalKey());
     seen.insert(first);
     queue.push_back({{Session::kBarButton}, first});
-    // The bar screen the session shows, if it is one of those found.
-    std::optional<Hash> showing = first;
+    // The bar screen the session shows, if it is one of those found (known false when not).
+    Hash showing = first;
+    bool known = true;
     auto reach = [&](const std::vector<std::string>& taps, const Hash& h) {
-        if (showing == h) return true;
-        showing.reset();
+        if (known && showing == h) return true;
+        known = false;
         if (!bring(s, snap, way, key)) return false;
         for (auto& t : taps)
             if (!s.act(t)) return false;
         if (hashOf(s.canonicalKey()) != h) return false;
         showing = h;
+        known = true;
         return true;
     };
     while (!queue.empty()) {
@@ -280,7 +281,7 @@ std::vector<std::string> exploreBar(Session& s, const std::string& snap, const s
             // Closing the bar leads back to the room as it was; "use" is played in each room.
             if (a == Session::kBarButton || a == "link:use" || a == "link:open") continue;
             if (!reach(taps, h)) break;
-            showing.reset();
+            known = false;
             if (!s.act(a)) continue;
             auto next = taps;
             next.push_back(a);
@@ -290,6 +291,7 @@ std::vector<std::string> exploreBar(Session& s, const std::string& snap, const s
             }
             Hash k = hashOf(s.canonicalKey());
             showing = k;
+            known = true;
             if (seen.insert(k).second) queue.push_back({std::move(next), k});
         }
     }

@@ -253,6 +253,16 @@ size_t ArtCache::enqueue(Key key, const std::shared_ptr<const ArtSource>& art, s
     return bytes;
 }
 
+const ArtCache::Raster* ArtCache::held(const ArtSource& art, double& sx, double& sy) {
+    if (broken_.count(art.key)) return nullptr;
+    clampScale(art, sx, sy);
+    auto it = entries_.find(Key{art.key, sx, sy});
+    if (it == entries_.end()) return nullptr;
+    it->second.lastUsed = it->second.lastDrawn = frame_;
+    it->second.awaitingShow = false;
+    return &it->second.raster;
+}
+
 void ArtCache::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -322,24 +332,90 @@ cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy,
         if (err) g_error_free(err);
         return nullptr;
     }
-    int w = std::clamp(int(std::ceil(art.width * sx - 1e-6)), 1, kMaxSide);
-    int hgt = std::clamp(int(std::ceil(art.height * sy - 1e-6)), 1, kMaxSide);
-    cairo_surface_t* s = newRasterSurface(w, hgt);
-    cairo_t* cr = cairo_create(s);
-    // The document is stretched to the art's box.
-    cairo_scale(cr, sx, sy);
-    RsvgRectangle viewport{0, 0, art.width, art.height};
-    bool ok = rsvg_handle_render_document(h, cr, &viewport, &err);
-    cairo_destroy(cr);
+    const int w = std::clamp(int(std::ceil(art.width * sx - 1e-6)), 1, kMaxSide);
+    const int hgt = std::clamp(int(std::ceil(art.height * sy - 1e-6)), 1, kMaxSide);
+    PixelBox whole{0, 0, w, hgt};
+    PixelBox box = inkPixels(h, art, sx, sy, whole);
+    cairo_surface_t* s = drawDocument(h, art, sx, sy, box, &err);
+    // Paint on an edge of the box may go on beyond it (something fainter than the probe could
+    // see, reaching further): then the whole box is drawn after all.
+    if (s && box != whole && paintsAtInnerEdge(s, box, whole)) {
+        cairo_surface_destroy(s);
+        box = whole;
+        s = drawDocument(h, art, sx, sy, box, &err);
+    }
     g_object_unref(h);
-    if (!ok) {
+    if (!s) {
         if (why) *why = std::string(" cannot be drawn: ") + (err ? err->message : "unknown error");
         if (err) g_error_free(err);
+        return nullptr;
+    }
+    cairo_surface_t* t = trimmed(s, x, y);
+    x += box.x0, y += box.y0;
+    return t;
+}
+
+ArtCache::PixelBox ArtCache::inkPixels(RsvgHandle* h, const ArtSource& art, double sx, double sy, PixelBox whole) {
+    // Only a raster several times the probe's size gains from it.
+    const double probe = kInkProbePixels / std::max(art.width, art.height);
+    if (std::max(whole.x1 - whole.x0, whole.y1 - whole.y0) < 4 * kInkProbePixels) return whole;
+    const PixelBox probeBox{0, 0, std::max(1, int(std::ceil(art.width * probe))), std::max(1, int(std::ceil(art.height * probe)))};
+    cairo_surface_t* s = drawDocument(h, art, probe, probe, probeBox, nullptr);
+    if (!s) return whole;
+    int px = 0, py = 0;
+    s = trimmed(s, px, py);
+    const int pw = cairo_image_surface_get_width(s), ph = cairo_image_surface_get_height(s);
+    const uint32_t first = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+    const bool drawn = pw > 1 || ph > 1 || (first >> 24);  // else the one clear pixel of nothing
+    cairo_surface_destroy(s);
+    if (!drawn) return whole;  // too faint for the probe: the whole box is drawn
+    // One probe pixel more on every side (what the probe rounds away), and a pixel more for the
+    // antialiased edges.
+    auto at = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
+    PixelBox b{at(std::floor((px - 1) / probe * sx) - 1, whole.x0, whole.x1),
+               at(std::floor((py - 1) / probe * sy) - 1, whole.y0, whole.y1),
+               at(std::ceil((px + pw + 1) / probe * sx) + 1, whole.x0, whole.x1),
+               at(std::ceil((py + ph + 1) / probe * sy) + 1, whole.y0, whole.y1)};
+    if (b.x1 <= b.x0 || b.y1 <= b.y0) return whole;
+    return b;
+}
+
+cairo_surface_t* ArtCache::drawDocument(RsvgHandle* h, const ArtSource& art, double sx, double sy, PixelBox box,
+                                        GError** err) {
+    cairo_surface_t* s = newRasterSurface(box.x1 - box.x0, box.y1 - box.y0);
+    cairo_t* cr = cairo_create(s);
+    // The document is stretched to the art's box; the surface holds the box's pixels from
+    // (x0, y0), whole pixels away, so that every pixel is drawn as in the whole raster.
+    cairo_translate(cr, -box.x0, -box.y0);
+    cairo_scale(cr, sx, sy);
+    RsvgRectangle viewport{0, 0, art.width, art.height};
+    bool ok = rsvg_handle_render_document(h, cr, &viewport, err);
+    cairo_destroy(cr);
+    if (!ok) {
         cairo_surface_destroy(s);
         return nullptr;
     }
     cairo_surface_flush(s);
-    return trimmed(s, x, y);
+    return s;
+}
+
+bool ArtCache::paintsAtInnerEdge(cairo_surface_t* s, PixelBox box, PixelBox whole) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    auto alpha = [&](int c, int r) { return reinterpret_cast<const uint32_t*>(data + size_t(r) * stride)[c] >> 24; };
+    auto rowPaints = [&](int r) {
+        for (int c = 0; c < w; ++c)
+            if (alpha(c, r)) return true;
+        return false;
+    };
+    auto columnPaints = [&](int c) {
+        for (int r = 0; r < h; ++r)
+            if (alpha(c, r)) return true;
+        return false;
+    };
+    return (box.y0 > whole.y0 && rowPaints(0)) || (box.y1 < whole.y1 && rowPaints(h - 1)) ||
+           (box.x0 > whole.x0 && columnPaints(0)) || (box.x1 < whole.x1 && columnPaints(w - 1));
 }
 
 cairo_surface_t* ArtCache::trimmed(cairo_surface_t* s, int& x, int& y) {

@@ -43,6 +43,8 @@
 // bring the drawing library's headers to those who include it.
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _RsvgHandle RsvgHandle;
+typedef struct _GError GError;
 
 namespace eng {
 
@@ -55,6 +57,10 @@ public:
         // around what the art draws are not kept (a layer of a cutscene that fills the stage's
         // box with a face's mouth keeps the mouth alone).
         int x = 0, y = 0;
+        // For each row of the surface, the longest run of fully opaque pixels in it, as
+        // [begin, end) pairs: what the art hides of whatever lies under it. Left empty until
+        // the renderer first asks (see CairoRenderer).
+        mutable std::vector<int> opaqueRuns;
     };
 
     ArtCache() = default;
@@ -71,6 +77,10 @@ public:
         return r ? r->surface : nullptr;
     }
     const Raster* raster(const ArtSource& art, double& scaleX, double& scaleY);
+    // The raster of the art at that scale (clamped as raster() clamps it) if it is held,
+    // without making it or waiting for it; it counts as drawn now, as raster() does. Null when
+    // it is not held.
+    const Raster* held(const ArtSource& art, double& scaleX, double& scaleY);
     // Starts rasterising the art at that scale on the worker thread, unless it is cached or
     // under way; a cached raster counts as used now. Answers the bytes it will take (0 when
     // nothing was started).
@@ -133,8 +143,25 @@ private:
         int x = 0, y = 0;                    // its place in the whole raster
     };
     // Thread-safe: touches nothing of the cache. The raster with its clear margins cut off
-    // (see trimmed); x and y answer where it lies in the whole one.
+    // (see trimmed); x and y answer where it lies in the whole one. Only the pixels round what
+    // the art paints are drawn, so that the pictures the drawing makes on its way (one for
+    // each thing drawn with an opacity or a filter) are no larger than what it paints.
     static cairo_surface_t* rasterise(const ArtSource& art, double sx, double sy, std::string* why, int& x, int& y);
+    // Pixels [x0, x1) × [y0, y1) of the art's whole raster.
+    struct PixelBox {
+        int x0, y0, x1, y1;
+        bool operator==(const PixelBox&) const = default;
+    };
+    // The pixels round what the document paints, told from a raster of it 64 pixels across
+    // (made from the same parsed document), within the whole box; the whole box when the
+    // raster is small or the probe tells nothing.
+    static PixelBox inkPixels(RsvgHandle* h, const ArtSource& art, double sx, double sy, PixelBox whole);
+    // The document drawn into a surface holding those pixels of its whole raster; null (with
+    // the library's reason) when it cannot be drawn.
+    static cairo_surface_t* drawDocument(RsvgHandle* h, const ArtSource& art, double sx, double sy, PixelBox box,
+                                         GError** err);
+    // Whether the surface of those pixels paints on an edge of it that is not the whole box's.
+    static bool paintsAtInnerEdge(cairo_surface_t* s, PixelBox box, PixelBox whole);
     // The part of the raster inside the box of its pixels that are not fully clear (a copy,
     // the raster itself when that would save little); x and y answer its top left.
     static cairo_surface_t* trimmed(cairo_surface_t* s, int& x, int& y);

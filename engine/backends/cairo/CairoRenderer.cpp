@@ -66,13 +66,67 @@ void rasterScales(const ArtSource& src, const Matrix& m, double dsx, double dsy,
     ry = dsy * by;
 }
 
+// Whether a raster is drawn at under a quarter of its size along an axis. That happens only
+// to art squashed nearly flat (an eyelid opened to a sliver): rasters come no smaller than a
+// quarter of the stage's scale. The default filter would convolve a column of four source
+// rows and more for every pixel drawn (an eyelid four pixels tall cost more than the three
+// full pictures under it), and bilinear sampling of a sliver looks the same.
+bool squashed(double sx, double sy) { return sx < 0.25 || sy < 0.25; }
+
 // The filter for scaled art at rest. A raster is never much more than twice the size it is
 // drawn at (see artBucket), and down to half its size bilinear sampling looks nearly as good as
 // cairo's default, which convolves every pixel once a raster is shrunk by more than a
 // quarter and costs most of a cutscene's frame.
 cairo_filter_t restFilter(const Matrix& rasterToDevice) {
-    bool mild = scaleOfX(rasterToDevice) >= 0.5 && scaleOfY(rasterToDevice) >= 0.5;
-    return mild ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD;
+    double sx = scaleOfX(rasterToDevice), sy = scaleOfY(rasterToDevice);
+    bool mild = sx >= 0.5 && sy >= 0.5;
+    return mild || squashed(sx, sy) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD;
+}
+
+// The longest run of fully opaque pixels in each row of the raster, as [begin, end) pairs.
+const std::vector<int>& opaqueRuns(const ArtCache::Raster& r) {
+    if (!r.opaqueRuns.empty()) return r.opaqueRuns;
+    cairo_surface_t* s = r.surface;
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    r.opaqueRuns.assign(size_t(2) * std::max(h, 1), 0);
+    for (int y = 0; y < h; ++y) {
+        auto row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        int best = 0, bestAt = 0;
+        for (int x = 0; x < w;) {
+            if ((row[x] >> 24) != 0xFF) {
+                ++x;
+                continue;
+            }
+            int from = x;
+            while (x < w && (row[x] >> 24) == 0xFF) ++x;
+            if (x - from > best) best = x - from, bestAt = from;
+        }
+        r.opaqueRuns[2 * y] = bestAt, r.opaqueRuns[2 * y + 1] = bestAt + best;
+    }
+    return r.opaqueRuns;
+}
+
+// Whether the raster, drawn upright through rasterToDevice with nearest or bilinear sampling,
+// paints every pixel of the area fully opaque: each pixel there samples opaque raster pixels
+// alone (bilinear sampling reaches the raster pixel beside the one under it).
+bool hidesArea(const ArtCache::Raster& r, const Matrix& rasterToDevice, const Rect& area) {
+    if (!rasterToDevice.invertible()) return false;
+    Rect need = inflate(rasterToDevice.inverted().mapRect(area), 1);
+    const int w = cairo_image_surface_get_width(r.surface), h = cairo_image_surface_get_height(r.surface);
+    int x0 = int(std::floor(need.x)), y0 = int(std::floor(need.y));
+    int x1 = int(std::ceil(need.right())), y1 = int(std::ceil(need.bottom()));
+    if (x0 < 0 || y0 < 0 || x1 > w || y1 > h) return false;
+    const std::vector<int>& runs = opaqueRuns(r);
+    for (int y = y0; y < y1; ++y)
+        if (runs[2 * y] > x0 || runs[2 * y + 1] < x1) return false;
+    return true;
+}
+
+bool within(const Rect& outer, const Rect& r) {
+    return r.x >= outer.x && r.y >= outer.y && r.right() <= outer.right() && r.bottom() <= outer.bottom();
 }
 
 void clipDeviceRect(cairo_t* cr, const Rect& r) {
@@ -113,6 +167,7 @@ void CairoRenderer::renderTo(cairo_surface_t* target, Stage& stage, bool keepsPi
     // What this drawing shows, against what the one before showed into the same picture.
     deviceFromStage_ = device;
     drawnNow_.clear();
+    covers_.clear();
     listNode(stage, device, 1, all, drawnNow_);
     Rect area = all;
     bool same = keepsPicture && renders_ > 0 && target == lastTarget_ && &stage == lastStage_ && w == lastW_ &&
@@ -137,9 +192,11 @@ void CairoRenderer::renderTo(cairo_surface_t* target, Stage& stage, bool keepsPi
     }
     cleared_ = false;
     drawingPart_ = !(area == all);
+    findCover(area);
     drawTree(cr, stage, device);
     clearIfPending(cr);
     drawingPart_ = false;
+    cover_ = nullptr, underCover_ = false;
     cleared_ = true;
     cairo_destroy(cr);
     if (!area.empty()) cairo_surface_flush(target);
@@ -228,6 +285,8 @@ void CairoRenderer::listContent(const DisplayObject& o, const Matrix& m, double 
                 uint64_t look = mix(mixText(0, art->source()->key), movesNow(*art, m));
                 look = mixDouble(mixDouble(look, rx), ry);
                 add(&o, inflate(m.mapRect(art->source()->box()), 1), look);
+                // Inside a group, art is not drawn on the picture itself.
+                if (a >= 1 && &out == &drawnNow_) covers_.push_back({art, m, within, rx, ry});
             }
             break;
         case DisplayKind::Text:
@@ -342,6 +401,11 @@ void CairoRenderer::drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& 
         ++clipDepth_;
     }
     bool group = a < 1 && needsGroup(o);
+    if (group && underCover_) {  // no cover lies inside a group
+        if (o.mask()) --clipDepth_;
+        while (saved--) cairo_restore(cr);
+        return;
+    }
     if (group) {
         Rect b = m.mapRect(inflate(o.getBounds(&o), kTextSlack));
         if (b.empty()) {
@@ -389,7 +453,7 @@ void CairoRenderer::drawNode(cairo_t* cr, const DisplayObject& o, const Matrix& 
 }
 
 void CairoRenderer::drawGraphics(cairo_t* cr, const Graphics& g, const Matrix& m, double alpha) {
-    if (g.empty()) return;
+    if (g.empty() || underCover_) return;
     setMatrix(cr, m);
     for (auto& c : g.commands()) {
         double a = alpha * clampAlpha(c.alpha);
@@ -451,6 +515,8 @@ void CairoRenderer::drawGraphics(cairo_t* cr, const Graphics& g, const Matrix& m
 void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, double alpha) {
     const auto& src = art.source();
     if (!src) return;
+    bool isCover = false;
+    if (skipUnderCover(art, m, isCover)) return;
     double dsx = scaleOfX(deviceFromStage_), dsy = scaleOfY(deviceFromStage_);
     double rx, ry;
     rasterScales(*src, m, dsx, dsy, rx, ry);
@@ -491,8 +557,52 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     } else {
         cairo_pattern_set_filter(cairo_get_source(cr), restFilter(pm));
     }
+    if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (alpha >= 1) cairo_paint(cr);
     else cairo_paint_with_alpha(cr, alpha);
+    if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+void CairoRenderer::findCover(const Rect& area) {
+    cover_ = nullptr;
+    if (area.empty()) return;
+    for (auto c = covers_.rbegin(); c != covers_.rend(); ++c) {
+        const Matrix& m = c->m;
+        // Upright and unmirrored, and its box over all of the area.
+        if (m.b != 0 || m.c != 0 || !(m.a > 0) || !(m.d > 0) || !within(c->clip, area) ||
+            !within(m.mapRect(c->art->source()->box()), area))
+            continue;
+        double rx = c->rx, ry = c->ry;
+        const ArtCache::Raster* raster = art_.held(*c->art->source(), rx, ry);
+        if (!raster) continue;
+        // The raster's pixels to the picture's, as drawArt places them.
+        Rect box = c->art->source()->box();
+        Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x + raster->x / rx, box.y + raster->y / ry};
+        if (restFilter(pm) == CAIRO_FILTER_GOOD) continue;  // its filter reaches further than a pixel
+        if (hidesArea(*raster, pm, area)) {
+            cover_ = c->art;
+            break;
+        }
+    }
+    underCover_ = cover_ != nullptr;
+}
+
+bool CairoRenderer::skipUnderCover(const ArtObject& art, const Matrix& m, bool& isCover) {
+    isCover = false;
+    if (!cover_) return false;
+    if (&art == cover_) {
+        underCover_ = false;
+        isCover = true;
+        cleared_ = true;  // nothing under it shows
+        return false;
+    }
+    if (!underCover_) return false;
+    // Hidden, but still on the screen: its raster is kept, and its place counts for moving.
+    double rx, ry;
+    rasterScales(*art.source(), m, scaleOfX(deviceFromStage_), scaleOfY(deviceFromStage_), rx, ry);
+    art_.held(*art.source(), rx, ry);
+    artPlacesNow_[&art] = {deviceFromStage_, m};
+    return true;
 }
 
 CairoRenderer::TextEntry& CairoRenderer::textEntry(const TextField& tf) {
@@ -517,6 +627,7 @@ CairoRenderer::TextEntry& CairoRenderer::textEntry(const TextField& tf) {
 }
 
 void CairoRenderer::drawText(cairo_t* cr, const TextField& tf, const Matrix& m, double alpha) {
+    if (underCover_) return;
     TextEntry& e = textEntry(tf);
     if (e.layout->empty()) return;
     clearIfPending(cr);

@@ -97,6 +97,20 @@ private:
     static bool changedBetween(const std::vector<Drawn>& before, const std::vector<Drawn>& now, Rect& area);
     // Whether art drawn with m now moved since the drawing before (see drawAgain).
     bool movesNow(const ArtObject& art, const Matrix& m) const;
+    // Opaque art over everything else: art listed at full opacity outside any group, a
+    // candidate for hiding what lies under it, and the topmost of them whose opaque pixels cover
+    // the whole of what this drawing draws. What comes before that one is not drawn, nor the
+    // background, and it is copied over the picture rather than blended.
+    struct Cover {
+        const ArtObject* art;
+        Matrix m;
+        Rect clip;
+        double rx, ry;
+    };
+    void findCover(const Rect& area);
+    // Whether drawing art that lies under the cover is skipped; the art drawn is the cover when
+    // it ends the skipping (answered in isCover).
+    bool skipUnderCover(const ArtObject& art, const Matrix& m, bool& isCover);
     struct TextEntry {
         std::weak_ptr<const DisplayObject> owner;
         uint64_t revision = 0;
@@ -144,6 +158,9 @@ private:
     uint32_t lastBackground_ = 0;
     Rect changed_;
     bool drawingPart_ = false;  // renderTo draws changed_ alone
+    std::vector<Cover> covers_;
+    const ArtObject* cover_ = nullptr;
+    bool underCover_ = false;  // drawing what comes before the cover: nothing is drawn
 };
 
 // Writes an image surface as PNG; answers false (with a trace) when it cannot.

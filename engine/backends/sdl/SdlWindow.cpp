@@ -226,7 +226,8 @@ bool SdlWindow::ensureTexture() {
     if (texture_ && w == outW_ && h == outH_ && v == view_) return true;
     if (texture_) SDL_DestroyTexture(texture_);
     fitOutput(w, h);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, texW_, texH_);
+    // Updated in parts from cairo's picture, never locked: no copy of its pixels beside SDL's.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, texW_, texH_);
     if (!texture_) {
         trace("window", "cannot make a ", texW_, "x", texH_, " picture: ", SDL_GetError());
         texW_ = texH_ = outW_ = outH_ = 0;
@@ -234,6 +235,7 @@ bool SdlWindow::ensureTexture() {
     }
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     drawn_ = false;
+    textureFresh_ = true;
     return true;
 }
 
@@ -269,29 +271,35 @@ void SdlWindow::renderAndPresent(Stage& stage) {
         presentSoftware(whole);
         return;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    bool done = false;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        // Cairo draws straight into the texture's memory: ARGB8888 is cairo's ARGB32.
-        cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
-                                                                 CAIRO_FORMAT_ARGB32, texW_, texH_, pitch);
-        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-            cairo_.renderTo(s, stage);
-            noteShown(s);
-            done = true;
-        }
-        cairo_surface_destroy(s);
-        SDL_UnlockTexture(texture_);
-    }
-    if (!done) {
-        cairo_.setOutputSize(texW_, texH_);
-        cairo_.render(stage);
-        cairo_surface_t* s = cairo_.surface();
-        noteShown(s);
-        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
-    }
+    renderIntoTexture(stage);
+}
+
+void SdlWindow::renderIntoTexture(Stage& stage) {
+    // Cairo keeps the picture in a surface of its own and draws again only what changed; only
+    // that part goes up into the texture (which keeps the rest), and a frame that changed
+    // nothing uploads and presents nothing. A new texture takes the whole picture.
+    cairo_.setOutputSize(texW_, texH_);
+    cairo_.render(stage);
+    cairo_surface_t* pic = cairo_.surface();
+    noteShown(pic);
+    const bool whole = textureFresh_;
+    const Rect changed = whole ? Rect{0, 0, double(texW_), double(texH_)} : cairo_.changedArea();
+    PixelRect part{int(changed.x), int(changed.y), int(changed.width), int(changed.height)};
+    rects_.clear();
+    pushedPixels_ = 0;
     drawn_ = true;
+    if (part.w <= 0 || part.h <= 0) return;
+    const int stride = cairo_image_surface_get_stride(pic);
+    const unsigned char* from = cairo_image_surface_get_data(pic) + size_t(part.y) * stride + size_t(part.x) * 4;
+    SDL_Rect at{part.x, part.y, part.w, part.h};
+    if (SDL_UpdateTexture(texture_, &at, from, stride) != 0) {
+        trace("window", "cannot update the picture: ", SDL_GetError());
+        textureFresh_ = true;  // the next drawing sends the whole picture
+        return;
+    }
+    textureFresh_ = false;
+    rects_.assign(1, PixelRect{view_.x + part.x, view_.y + part.y, part.w, part.h});
+    pushedPixels_ = long(part.w) * part.h;
     present();
 }
 

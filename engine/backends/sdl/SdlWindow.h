@@ -8,7 +8,9 @@
 //     and there is no other picture; elsewhere cairo draws into a picture of its own that SDL
 //     converts. What was drawn (the stage's rectangle; the bars too when the surface is new) is
 //     pushed to the display.
-//   - hardware: the picture goes into a streaming texture shown by SDL's accelerated renderer.
+//   - hardware: the picture goes into a texture shown by SDL's accelerated renderer. Cairo
+//     draws into a picture of its own, and only the part that changed goes up into the texture;
+//     a frame that changed nothing presents nothing.
 //   - automatic: hardware where the machine has a GPU render device, else software. Where the
 //     window system gives no surface of its own, software falls back on SDL's renderer.
 //
@@ -121,7 +123,8 @@ public:
     void setDrawInPlace(bool allowed);
     // SDL's window, for tools and tests that look at what it shows; null when closed.
     SDL_Window* sdlWindow() const { return window_; }
-    // Pixels and rectangles pushed to the display by the last presentation (software).
+    // Pixels and rectangles pushed to the display by the last presentation (software), or
+    // uploaded into the texture (hardware), in the window's output.
     long lastPushedPixels() const { return pushedPixels_; }
     const std::vector<PixelRect>& lastPushedRects() const { return rects_; }
 
@@ -170,6 +173,7 @@ private:
     bool ensureTarget();
     bool ensureTexture();
     void renderAndPresent(Stage& stage);
+    void renderIntoTexture(Stage& stage);
     void present();
     void presentSoftware(bool whole);
     void makeDirect();
@@ -189,6 +193,7 @@ private:
     bool shownSomething_ = false;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    bool textureFresh_ = false;       // its pixels are not yet the picture (hardware)
     SDL_Cursor* cursor_ = nullptr;
     int texW_ = 0, texH_ = 0;  // the stage's picture
     int outW_ = 0, outH_ = 0;  // the window's output, bars included
