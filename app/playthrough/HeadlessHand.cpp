@@ -1,5 +1,5 @@
-// The hands of the desktop's playthrough that draw with cairo: the headless driver's, and the
-// picture both it and the window's hand see.
+// The hand of the headless driver, which sees the stage drawn with cairo, and the sight's
+// picture read from cairo's pixels (the window's hand reads the window's own).
 #include "app/playthrough/Playthrough.h"
 
 #include <cairo.h>
@@ -15,14 +15,8 @@ CairoSight::CairoSight() = default;
 CairoSight::~CairoSight() = default;
 void CairoSight::forget() { eye_.reset(); }
 
-bool CairoSight::look(eng::Stage& stage, std::vector<uint32_t>& picture) {
-    if (!eye_) eye_ = std::make_unique<eng::HeadlessRenderer>(kSightWidth, kSightHeight);
-    eye_->render(stage);
+void readSight(const unsigned char* data, int stride, std::vector<uint32_t>& picture) {
     picture.resize(size_t(kSightWidth) * kSightHeight);
-    cairo_surface_t* s = eye_->surface();
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < kSightHeight; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
         for (int x = 0; x < kSightWidth; ++x) {
@@ -33,6 +27,14 @@ bool CairoSight::look(eng::Stage& stage, std::vector<uint32_t>& picture) {
                 a == 255 ? p & 0xFFFFFF : (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
         }
     }
+}
+
+bool CairoSight::look(eng::Stage& stage, std::vector<uint32_t>& picture) {
+    if (!eye_) eye_ = std::make_unique<eng::HeadlessRenderer>(kSightWidth, kSightHeight);
+    eye_->render(stage);
+    cairo_surface_t* s = eye_->surface();
+    cairo_surface_flush(s);
+    readSight(cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), picture);
     return true;
 }
 

@@ -46,8 +46,12 @@ public:
 
 constexpr int kSightWidth = 1200, kSightHeight = 800;
 
-// What the hands of the headless driver and the window see: the stage drawn as the desktop draws
-// it (cairo), by one renderer from look to look, so that its art stays rasterised.
+// The sight's picture from kSightWidth x kSightHeight pixels of cairo's ARGB32 (premultiplied),
+// rows stride bytes apart.
+void readSight(const unsigned char* data, int stride, std::vector<uint32_t>& picture);
+
+// What the headless driver's hand sees: the stage drawn as the desktop draws it (cairo), by one
+// renderer from look to look, so that its art stays rasterised.
 class CairoSight {
 public:
     CairoSight();

@@ -1,6 +1,7 @@
 #include "app/playthrough/WindowHand.h"
 
 #include <SDL.h>
+#include <cairo.h>
 
 #include <cmath>
 
@@ -54,6 +55,28 @@ void WindowHand::frames(int n) {
             return stage_.frameNeed().kind == eng::Stage::FrameNeed::Kind::EveryFrame || SDL_GetTicks64() < end;
         },
         interval);
+}
+
+// The game's own picture is read: at rest it is the stage as it stands. A window of another
+// size than the sight's has the game's renderer (its rasters, its cache) draw the stage once
+// more at the sight's size, into a picture let go at once.
+bool WindowHand::look(std::vector<uint32_t>& picture) {
+    cairo_surface_t* shown = window_.shownPicture();
+    if (shown && window_.drawableWidth() == kSightWidth && window_.drawableHeight() == kSightHeight) {
+        cairo_surface_flush(shown);
+        readSight(cairo_image_surface_get_data(shown), cairo_image_surface_get_stride(shown), picture);
+        return true;
+    }
+    cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSightWidth, kSightHeight);
+    if (cairo_surface_status(pic) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pic);
+        return false;
+    }
+    window_.cairo().renderTo(pic, stage_);
+    cairo_surface_flush(pic);
+    readSight(cairo_image_surface_get_data(pic), cairo_image_surface_get_stride(pic), picture);
+    cairo_surface_destroy(pic);
+    return true;
 }
 
 void WindowHand::push(uint32_t type, eng::Point sp) {

@@ -20,8 +20,8 @@ public:
     void tap(eng::Point p) override;
     void move(eng::Point to) override;
     void drag(eng::Point from, eng::Point to) override;
-    bool look(std::vector<uint32_t>& picture) override { return sight_.look(stage_, picture); }
-    void lookAway() override { sight_.forget(); }
+    // What the window shows: the picture the game presented last, read where it lies.
+    bool look(std::vector<uint32_t>& picture) override;
     // Tells a record of the frames (for measuring) when the hand looks and presses.
     void setLog(FrameLog* log) { log_ = log; }
 
@@ -40,7 +40,6 @@ private:
     eng::Stage& stage_;
     eng::Application& app_;
     FrameLog* log_ = nullptr;
-    CairoSight sight_;
 };
 
 }  // namespace play

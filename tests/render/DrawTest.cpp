@@ -596,7 +596,7 @@ TEST_F(RenderTest, MovingScaledArtIsDrawnFastAndItsPictureAtRestWell) {
     EXPECT_EQ(still, std::vector<unsigned char>(d, d + size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s)));
 }
 
-// Art zoomed far in is drawn from a raster of at most two stages' pixels, not one at the zoom's
+// Art zoomed far in is drawn from a raster of at most one stage's pixels, not one at the zoom's
 // scale (a full-stage picture at four times would take 16 stages' worth), and the whole zoom
 // from one raster once it is past that.
 TEST_F(RenderTest, AZoomedInPictureKeepsItsRasterWithinTwoStages) {
@@ -615,7 +615,7 @@ TEST_F(RenderTest, AZoomedInPictureKeepsItsRasterWithinTwoStages) {
         frame();  // the still picture
         EXPECT_RGB_NEAR(at(300, 200), 255, 255, 255, 8);
     }
-    // The rasters at one time and (capped, one for both) at two and four times: 1 + 2 stages
+    // The rasters at one time and (capped, one for both) at two and four times: 1 + 1 stages
     // at most, where an uncapped zoom would hold 1 + 4 + 16.
-    EXPECT_LE(double(renderer.cairo().artCache().bytes()), 3 * stagePixels + 65536) << "no raster of sixteen stages";
+    EXPECT_LE(double(renderer.cairo().artCache().bytes()), 2 * stagePixels + 65536) << "no raster of sixteen stages";
 }

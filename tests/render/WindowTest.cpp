@@ -116,6 +116,7 @@ TEST_F(WindowFixture, BackEndsTheLoopUnlessAListenerKeepsIt) {
 struct Shown {
     long stageOff = 0, barsOff = 0;
     std::string first;
+    long pictureOff = -1;  // pixels of shownPicture() that differ; -1 when there is none
 };
 Shown compareWithReference(SdlWindow& window, Stage& stage) {
     Shown out;
@@ -144,6 +145,18 @@ Shown compareWithReference(SdlWindow& window, Stage& stage) {
             ++(onStage ? out.stageOff : out.barsOff);
             if (out.first.empty()) out.first = std::to_string(x) + "," + std::to_string(y);
         }
+    if (cairo_surface_t* pic = window.shownPicture()) {
+        // What the window says it showed, as a player's sight reads it.
+        out.pictureOff = cairo_image_surface_get_width(pic) == v.w && cairo_image_surface_get_height(pic) == v.h ? 0 : 1;
+        cairo_surface_flush(pic);
+        for (int y = 0; y < v.h && !out.pictureOff; ++y)
+            for (int x = 0; x < v.w; ++x)
+                out.pictureOff += (reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pic) +
+                                                                    y * cairo_image_surface_get_stride(pic))[x] ^
+                                   reinterpret_cast<const uint32_t*>(refData + y * refStride)[x]) & 0xFFFFFF
+                                      ? 1
+                                      : 0;
+    }
     cairo_surface_destroy(ref);
     return out;
 }
@@ -151,7 +164,8 @@ Shown compareWithReference(SdlWindow& window, Stage& stage) {
 // The software window shows the stage's picture exactly, at its place between the bars, when
 // cairo draws straight into the window's surface and when it draws into a picture of its own
 // that SDL converts: after the first frame, a frame where one object moved, a resize (a new
-// surface), a change of fit and an expose; a screenshot is that picture too.
+// surface), a change of fit and an expose; a screenshot is that picture too, and so is the
+// presented picture the window hands out (what the playthrough's player sees).
 TEST_F(WindowFixture, TheWindowShowsTheStagesPictureThroughChangesResizesAndExposes) {
     if (!opened) GTEST_SKIP() << "SDL's dummy video driver is not available";
     Stage& stage = d.stage();
@@ -194,7 +208,9 @@ TEST_F(WindowFixture, TheWindowShowsTheStagesPictureThroughChangesResizesAndExpo
             Shown shown = compareWithReference(window, stage);
             EXPECT_EQ(shown.stageOff, 0) << "first at " << shown.first;
             EXPECT_EQ(shown.barsOff, 0) << "first at " << shown.first;
+            EXPECT_EQ(shown.pictureOff, 0) << "the picture the window presented";
         };
+        EXPECT_EQ(window.shownPicture(), nullptr) << "nothing presented yet";
         stage.markDirty();
         window.pumpEvents(stage);
         d.frame();

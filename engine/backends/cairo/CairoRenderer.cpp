@@ -39,12 +39,14 @@ void setColor(cairo_t* cr, uint32_t rgb, double alpha) {
 }
 
 // The raster scales for art drawn with matrix m on an output of dsx, dsy pixels per stage unit.
-// No raster holds more than two stages' worth of pixels: art zoomed in beyond that is drawn
+// No raster holds more than one stage's worth of pixels: art zoomed in beyond that is drawn
 // from the largest raster within it, scaled down alike across and down (only a part of it is
 // on the screen, and memory stays flat through the zoom). A full-stage layer zoomed in is then
-// one raster at 1.41 times the output's scale for the whole zoom: at four stages, the few
-// layers a cutscene zooms, with what rooms fetch ahead of it, took 30 MiB more at their peak.
-constexpr double kLargestRasterStageAreas = 2;
+// one raster at the output's scale for the whole zoom: at four stages, the few layers a
+// cutscene zooms, with what rooms fetch ahead of it, took 30 MiB more at their peak, and at two
+// the cutscenes that zoom several full-stage layers at once (the hidden room, the mirror) held
+// 28-32 MiB of rasters on the screen, for pictures that look nearly the same.
+constexpr double kLargestRasterStageAreas = 1;
 
 // Scales the buckets bx, by alike so that the art's raster holds at most that many stages of
 // pixels, but never below the art's own size.

@@ -303,6 +303,11 @@ void SdlWindow::renderIntoTexture(Stage& stage) {
     present();
 }
 
+cairo_surface_t* SdlWindow::shownPicture() const {
+    if (presentation_ != Presentation::Software || !drawn_ || texW_ <= 0 || texH_ <= 0) return nullptr;
+    return direct_ ? direct_ : cairo_.surface();
+}
+
 void SdlWindow::noteShown(cairo_surface_t* s) {
     if (shownSomething_) return;
     // Until the first picture with something in it, look for a pixel that is not the background.

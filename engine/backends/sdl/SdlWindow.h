@@ -114,6 +114,10 @@ public:
     bool shownSomething() const { return shownSomething_; }
     // Whether cairo draws straight into the window's surface (software).
     bool drawsInPlace() const { return direct_ != nullptr; }
+    // The stage's picture as it was last presented, texW x texH pixels of cairo's kind: the
+    // stage's rectangle of the window's surface, or the picture SDL converted from (software);
+    // null before the first drawing and where the picture went into a texture (hardware).
+    cairo_surface_t* shownPicture() const;
     // Allows drawing in place where the surface permits it (the default), or always draws into
     // a picture of cairo's own that SDL converts, as on surfaces of another pixel layout.
     void setDrawInPlace(bool allowed);
