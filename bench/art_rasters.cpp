@@ -1,11 +1,12 @@
 // Every piece of the content's art rasterised once, as the raster cache makes it, at the scales
 // given (default 2, the window's 1200 × 800): the time each took, the slowest, and the total.
-//   bench_art_rasters [--scale S]... [--each] [--save DIR] [--compare DIR [--crops DIR]]
-// --each prints the time of every raster, its whole box and what it kept.
+//   bench_art_rasters [--scale S]... [--only PREFIX] [--each] [--save DIR] [--compare DIR [--crops DIR]]
+// --only keeps the art whose key starts so ("movies/"); --each prints the time of every raster,
+// its whole box and what it kept.
 // --save keeps every raster (its pixels and where they lie in the art's box) in DIR; --compare
 // sets every raster beside the one kept in DIR, placed where each lies, and prints the largest
 // and the mean difference of a channel over the art's pixels, the arts that differ most, and
-// with --crops writes both pictures of the worst of them as PNGs. Run under heaptrack for the
+// with --crops writes both pictures round the worst pixel of each of them as PNGs. Run under heaptrack for the
 // peak of the heap while art is rasterised.
 #include <cairo.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,18 +120,21 @@ void writeCrop(const Picture& p, int cx, int cy, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr size_t kListed = 12;  // the arts that differ most, listed (and cropped)
     std::vector<double> scales;
     fs::path saveDir, compareDir, cropDir;
     bool each = false;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--scale" && i + 1 < argc) scales.push_back(std::atof(argv[++i]));
         else if (a == "--each") each = true;
+        else if (a == "--only" && i + 1 < argc) only = argv[++i];
         else if (a == "--save" && i + 1 < argc) saveDir = argv[++i];
         else if (a == "--compare" && i + 1 < argc) compareDir = argv[++i];
         else if (a == "--crops" && i + 1 < argc) cropDir = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--scale S]... [--each] [--save DIR] [--compare DIR [--crops DIR]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--scale S]... [--only PREFIX] [--each] [--save DIR] [--compare DIR [--crops DIR]]\n", argv[0]);
             return 2;
         }
     }
@@ -137,11 +142,16 @@ int main(int argc, char** argv) {
     if (!saveDir.empty()) fs::create_directories(saveDir);
     if (!cropDir.empty()) fs::create_directories(cropDir);
 
-    ClipLibrary lib;
-    lib.loadDirectory(ClipLibrary::contentDirectory());
+    // The art alone is kept: the library goes before anything is rasterised, so that the peak
+    // of the heap is what rasterising takes.
     std::vector<std::shared_ptr<const ArtSource>> arts;
-    for (auto& path : lib.artKeys())
-        if (auto a = lib.art(path)) arts.push_back(a);
+    std::map<std::string, std::shared_ptr<const ArtSource>> byKey;
+    {
+        ClipLibrary lib;
+        lib.loadDirectory(ClipLibrary::contentDirectory());
+        for (auto& key : lib.artKeys())
+            if (auto a = lib.art(key); a && key.rfind(only, 0) == 0) arts.push_back(a), byKey[key] = a;
+    }
 
     int failures = 0;
     for (double scale : scales) {
@@ -178,12 +188,6 @@ int main(int argc, char** argv) {
                 Difference d = compare(old, p, fullW, fullH);
                 d.key = art->key, d.scale = scale;
                 diffs.push_back(d);
-                if (!cropDir.empty() && d.max > 0 && d.max >= 8) {
-                    std::string base = fileName(art->key, scale);
-                    base.resize(base.size() - 4);
-                    writeCrop(old, d.worstX, d.worstY, cropDir / (base + "-before.png"));
-                    writeCrop(p, d.worstX, d.worstY, cropDir / (base + "-after.png"));
-                }
             }
         }
         std::printf("scale %g: %zu arts rasterised in %.1f ms (the slowest %.1f ms, %s)\n", scale, arts.size(), total,
@@ -196,9 +200,22 @@ int main(int argc, char** argv) {
             for (auto& d : diffs) maxAll = std::max(maxAll, d.max), meanAll += d.mean, same += d.differing == 0;
             std::printf("  compared %zu (%zu identical, %zu not kept): largest difference %d, mean %.5f a channel\n",
                         diffs.size(), same, missing, maxAll, diffs.empty() ? 0.0 : meanAll / diffs.size());
-            for (size_t i = 0; i < diffs.size() && i < 12 && diffs[i].differing; ++i)
-                std::printf("  %-44s max %3d mean %.5f, %ld pixels differ (worst at %d, %d)\n", diffs[i].key.c_str(),
-                            diffs[i].max, diffs[i].mean, diffs[i].differing, diffs[i].worstX, diffs[i].worstY);
+            for (size_t i = 0; i < diffs.size() && i < kListed && diffs[i].differing; ++i) {
+                const Difference& d = diffs[i];
+                std::printf("  %-44s max %3d mean %.5f, %ld pixels differ (worst at %d, %d)\n", d.key.c_str(), d.max,
+                            d.mean, d.differing, d.worstX, d.worstY);
+                if (cropDir.empty()) continue;
+                // Both pictures round the worst pixel, this build's rasterised again.
+                Picture old, now;
+                std::string base = fileName(d.key, scale);
+                load(compareDir / base, old);
+                ArtCache cache;
+                double sx = scale, sy = scale;
+                if (const ArtCache::Raster* r = cache.raster(*byKey.at(d.key), sx, sy)) now = pictureOf(*r);
+                base.resize(base.size() - 4);
+                writeCrop(old, d.worstX, d.worstY, cropDir / (base + "-before.png"));
+                writeCrop(now, d.worstX, d.worstY, cropDir / (base + "-after.png"));
+            }
         }
     }
     return failures ? 1 : 0;

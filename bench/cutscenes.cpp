@@ -47,6 +47,8 @@ constexpr Played kPlayed[] = {
     {"DeadManMovie", "House19"},    {"OldGuyTalkMoreMovie", "House30"}, {"OldGuyTalkMovie", "House30"},
     {"DogDrunkMovie", "House13"},   {"OldGuyMovie", "House30"},         {"HiddenMovie", "House06"},
     {"OpenMirrorMovie", "House32_1"}, {"BeAttackMovie", "House09"},
+    // The waking up follows the attack straight on: it is played from the attack's cutscene.
+    {"WakeUpMovie", "BeAttackMovie"}, {"KichenBrokenMovie", "House17"},
 };
 
 std::string qualified(const std::string& name) {
@@ -102,7 +104,9 @@ int main(int argc, char** argv) {
         auto& manager = game::SceneManager::getInstance();
         auto& registry = game::SceneRegistry::getInstance();
         if (!room.empty()) {
-            manager.switchDirect(registry.create(qualified(room)), "", "1");
+            // A room comes in by its first way in; a cutscene has none.
+            std::string entered = qualified(room);
+            manager.switchDirect(registry.create(entered), "", entered.rfind("movies.", 0) == 0 ? "" : "1");
             driver.runUntilIdle();
             renderer.cairo().artCache().finishPrepared();
         }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/content/SvgOpacity.h"
 #include "engine/services/Xml.h"
 #include "engine/text/Decimal.h"
 
@@ -473,7 +474,19 @@ std::shared_ptr<SvgDocument> SvgDocument::parse(std::string text, std::string* e
         for (auto c : n.children())
             if (c.type() == pugi::node_element) stack.push_back({c, depth + 1});
     }
+    // Opacity where it costs nothing to draw, in the document and in its text.
+    d->textStale_ = foldOpacities(root) > 0;
     return d;
+}
+
+const std::string& SvgDocument::text() const {
+    if (textStale_) {
+        std::ostringstream s;
+        doc_.save(s, "", pugi::format_raw | pugi::format_no_declaration);
+        text_ = s.str();
+        textStale_ = false;
+    }
+    return text_;
 }
 
 Point SvgDocument::toStage(Point u) const {

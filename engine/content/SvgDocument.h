@@ -10,7 +10,9 @@
 //
 // Boxes are computed from the geometry (rectangles, circles, ellipses, lines, polygons, paths
 // with their curves and arcs, images, uses, text approximately), under every transform, with
-// half the stroke width around stroked shapes. Nothing here draws.
+// half the stroke width around stroked shapes. Nothing here draws; but what is drawn from the
+// document is cheaper to draw: its opacities are moved where they cost nothing (SvgOpacity.h),
+// in its elements and in its text.
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +32,8 @@ public:
     static std::shared_ptr<SvgDocument> parse(std::string text, std::string* error = nullptr);
 
     const SvgInfo& size() const { return size_; }
-    const std::string& text() const { return text_; }
+    // The document's text (with its opacities moved, written out when first asked for).
+    const std::string& text() const;
     bool has(std::string_view id) const { return ids_.find(id) != ids_.end(); }
 
     // The element's box in stage units (the document's own units once its viewBox is applied);
@@ -50,7 +53,8 @@ private:
     Point toStage(Point user) const;
     Point toUser(Point stage) const;
 
-    std::string text_;
+    mutable std::string text_;
+    mutable bool textStale_ = false;  // doc_ was changed: text_ is written from it when asked for
     pugi::xml_document doc_;
     SvgInfo size_;
     double vbX_ = 0, vbY_ = 0, scaleX_ = 1, scaleY_ = 1, offX_ = 0, offY_ = 0;

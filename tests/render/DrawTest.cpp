@@ -305,6 +305,54 @@ TEST_F(RenderTest, OpaqueArtOverThePictureLeavesItAsIfEverythingUnderItWereDrawn
     }
 }
 
+// Scaled and turned art at rest, under a light that changes every frame, is drawn from its
+// picture as it lands: every picture is the one a renderer drawing the stage for the first
+// time makes, while it rests, after it moved and came to rest elsewhere, after it turned, and
+// at another size of the picture.
+TEST_F(RenderTest, ScaledArtAtRestUnderAChangingLightShowsWhatAFreshDrawingShows) {
+    stage->addChild(rect(0, 0, 600, 400, 0x204060));
+    auto back = std::make_shared<ArtObject>(redArt("test/red-settled.svg"));
+    back->setPosition(300, 200);
+    back->setScale(3.1);
+    back->setRotation(7);
+    stage->addChild(back);
+    auto light = rect(250, 150, 100, 100, 0xFFFFFF, 0.3);
+    stage->addChild(light);
+    auto picture = [](cairo_surface_t* s) {
+        cairo_surface_flush(s);
+        const unsigned char* d = cairo_image_surface_get_data(s);
+        return std::vector<unsigned char>(d, d + size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s));
+    };
+    auto asFresh = [&] {
+        HeadlessRenderer fresh{renderer.width(), renderer.height()};
+        fresh.render(*stage);
+        return picture(renderer.surface()) == picture(fresh.surface());
+    };
+    for (int i = 0; i < 4; ++i) {
+        light->setAlpha(0.3 + 0.1 * i);
+        frame();
+        EXPECT_TRUE(asFresh()) << "the light changed, frame " << i;
+        const double a = 0.3 * (0.3 + 0.1 * i);  // the fill's and the light's opacity
+        EXPECT_RGB_NEAR(at(300, 200), 255, 255 * a, 255 * a, 2);  // the art, under the light
+        EXPECT_RGB_NEAR(at(300, 146), 255, 0, 0, 2);              // the art, near its top edge
+        EXPECT_RGB_NEAR(at(300, 130), 0x20, 0x40, 0x60, 2);       // just above it
+    }
+    back->setPosition(320, 210);
+    frame();  // moving
+    frame();  // at rest again
+    light->setAlpha(0.9);
+    frame();
+    EXPECT_TRUE(asFresh()) << "at rest in its new place";
+    back->setRotation(-4);
+    frame();
+    frame();
+    EXPECT_TRUE(asFresh()) << "at rest, turned";
+    renderer.setSize(900, 600);
+    stage->markDirty();
+    frame();
+    EXPECT_TRUE(asFresh()) << "drawn at another size of the picture";
+}
+
 TEST_F(RenderTest, BrokenArtIsTracedOnceAndDrawsNothing) {
     auto bad = std::make_shared<ArtSource>();
     bad->key = "test/broken.svg";

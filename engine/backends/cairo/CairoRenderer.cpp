@@ -140,6 +140,7 @@ void clipDeviceRect(cairo_t* cr, const Rect& r) {
 CairoRenderer::CairoRenderer(int width, int height) : width_(0), height_(0) { setOutputSize(width, height); }
 
 CairoRenderer::~CairoRenderer() {
+    for (auto& [k, st] : settled_) cairo_surface_destroy(st.picture);
     for (auto& [k, e] : text_)
         if (e.bitmap) cairo_surface_destroy(e.bitmap);
     if (surface_) cairo_surface_destroy(surface_);
@@ -367,6 +368,7 @@ void CairoRenderer::drawTree(cairo_t* cr, const DisplayObject& root, const Matri
 }
 
 void CairoRenderer::endFrame() {
+    dropUnsettled();
     ++renders_;
     artPlaces_.swap(artPlacesNow_);
     artPlacesNow_.clear();
@@ -545,12 +547,23 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
         return;
     }
     clearIfPending(cr);
-    setMatrix(cr, pm);
-    cairo_set_source_surface(cr, raster->surface, 0, 0);
     // While it moves, nearest-neighbour sampling: filtering costs most of a zoom's frame.
     // (A new size of the picture is no movement: the art is drawn well at once.)
     bool moving = movesNow(art, m);
     artPlacesNow_[&art] = {deviceFromStage_, m};
+    if (!moving) {
+        if (const Settled* done = settledPicture(art, *raster, pm)) {
+            cairo_identity_matrix(cr);
+            cairo_set_source_surface(cr, done->picture, done->x, done->y);
+            if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            if (alpha >= 1) cairo_paint(cr);
+            else cairo_paint_with_alpha(cr, alpha);
+            if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            return;
+        }
+    }
+    setMatrix(cr, pm);
+    cairo_set_source_surface(cr, raster->surface, 0, 0);
     if (moving) {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
         drawingMoving_ = true;
@@ -561,6 +574,61 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     if (alpha >= 1) cairo_paint(cr);
     else cairo_paint_with_alpha(cr, alpha);
     if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+const CairoRenderer::Settled* CairoRenderer::settledPicture(const ArtObject& art, const ArtCache::Raster& raster,
+                                                            const Matrix& pm) {
+    auto it = settled_.find(&art);
+    if (it != settled_.end()) {
+        Settled& s = it->second;
+        if (s.m == pm && s.raster == raster.surface && s.device == deviceFromStage_) {
+            s.lastUsed = renders_;
+            return &s;
+        }
+        settledBytes_ -= s.bytes;
+        cairo_surface_destroy(s.picture);
+        settled_.erase(it);
+    }
+    // Only what scaling or turning makes dear: art placed pixel for pixel is drawn as cheaply
+    // from its raster.
+    if (std::abs(pm.a - 1) < 1e-9 && std::abs(pm.d - 1) < 1e-9 && pm.b == 0 && pm.c == 0) return nullptr;
+    const int rw = cairo_image_surface_get_width(raster.surface), rh = cairo_image_surface_get_height(raster.surface);
+    Rect b = pm.mapRect(Rect{0, 0, double(rw), double(rh)}).intersected(Rect{0, 0, double(targetW_), double(targetH_)});
+    if (b.empty()) return nullptr;
+    double l = std::floor(b.x), t = std::floor(b.y);
+    int w = int(std::ceil(b.right()) - l), h = int(std::ceil(b.bottom()) - t);
+    size_t bytes = size_t(w) * size_t(h) * 4;
+    // Within one picture's worth of pixels in all.
+    if (settledBytes_ + bytes > size_t(targetW_) * size_t(targetH_) * 4) return nullptr;
+    cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(pic) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pic);
+        return nullptr;
+    }
+    cairo_t* c = cairo_create(pic);
+    setMatrix(c, Matrix{1, 0, 0, 1, -l, -t} * pm);
+    cairo_set_source_surface(c, raster.surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(c), restFilter(pm));
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(c);
+    cairo_destroy(c);
+    cairo_surface_flush(pic);
+    settledBytes_ += bytes;
+    Settled& s = settled_[&art];
+    s = Settled{pm, raster.surface, deviceFromStage_, pic, int(l), int(t), bytes, renders_};
+    return &s;
+}
+
+void CairoRenderer::dropUnsettled() {
+    for (auto it = settled_.begin(); it != settled_.end();) {
+        if (it->second.lastUsed != renders_) {
+            settledBytes_ -= it->second.bytes;
+            cairo_surface_destroy(it->second.picture);
+            it = settled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void CairoRenderer::findCover(const Rect& area) {

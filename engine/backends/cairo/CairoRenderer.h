@@ -108,6 +108,26 @@ private:
         double rx, ry;
     };
     void findCover(const Rect& area);
+    // Scaled or turned art at rest is drawn from its picture as it lands on the output, made
+    // (filtered as at rest) the first time and kept while the art, its raster and its place
+    // stay the same: a cutscene's still backdrop under a flickering light, or a head between
+    // its blinks, is then copied each frame instead of filtered again, and every drawing of it
+    // there, whole or in part, shows the same pixels. The pictures of the art the last drawing
+    // drew are kept, within one output picture's worth of pixels; art beyond that is drawn
+    // from its raster.
+    struct Settled {
+        Matrix m;  // the raster's pixels to the output's
+        const cairo_surface_t* raster = nullptr;
+        Matrix device;
+        cairo_surface_t* picture = nullptr;
+        int x = 0, y = 0;  // where the picture lies on the output
+        size_t bytes = 0;
+        uint64_t lastUsed = 0;
+    };
+    // The art's settled picture, made now if it fits; null when it is drawn from its raster.
+    const Settled* settledPicture(const ArtObject& art, const ArtCache::Raster& raster, const Matrix& rasterToDevice);
+    // Drops the pictures of art the drawing just made did not draw from one.
+    void dropUnsettled();
     // Whether drawing art that lies under the cover is skipped; the art drawn is the cover when
     // it ends the skipping (answered in isCover).
     bool skipUnderCover(const ArtObject& art, const Matrix& m, bool& isCover);
@@ -158,6 +178,8 @@ private:
     uint32_t lastBackground_ = 0;
     Rect changed_;
     bool drawingPart_ = false;  // renderTo draws changed_ alone
+    std::unordered_map<const ArtObject*, Settled> settled_;
+    size_t settledBytes_ = 0;
     std::vector<Cover> covers_;
     const ArtObject* cover_ = nullptr;
     bool underCover_ = false;  // drawing what comes before the cover: nothing is drawn
