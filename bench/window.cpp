@@ -5,8 +5,9 @@
 // processor time of every thread (getrusage) per frame interval of wall time (a screen at rest
 // runs no frames: the frames that did run are counted beside it), the longest gap between two
 // frames of a moving moment (where the first needed the second: a wait for a timer is no gap),
-// the peak resident memory. A rest ends with a wake from another thread at its end, as a
-// sound that ends wakes the loop.
+// the share of the picture a drawing pushes to the display (or up into the texture), the peak
+// resident memory. A rest ends with a wake from another thread at its end, as a sound that
+// ends wakes the loop.
 //
 //   bench_window [--present auto|software|hardware] [--changes N] [--rest-ms MS]
 //
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
     int changesDone = 0;
     long momentFrame = 0;
     uint64_t seen = 0, drawsSeen = 0;
+    double pushedPixels = 0;  // sent to the display (software) or up into the texture (hardware)
+    long pushes = 0;
     double lastCpu = cpuMs(), lastWall = wallMs(), lastFrameWall = -1, longestGap = 0, startWall = lastWall;
     double restEnd = 0;
     bool neededNext = false;
@@ -206,6 +209,8 @@ int main(int argc, char** argv) {
             lastFrameWall = wall;
         }
         if (ran > 0) neededNext = stage->frameNeed().kind == eng::Stage::FrameNeed::Kind::EveryFrame;
+        // At most one drawing since the last look: keepGoing is asked before every frame.
+        if (stage->drawsDone() != drawsSeen) pushedPixels += window.lastPushedPixels(), ++pushes;
         seen = stage->framesRun(), drawsSeen = stage->drawsDone();
         lastCpu = cpu, lastWall = wall;
         momentFrame += ran;
@@ -270,6 +275,9 @@ int main(int argc, char** argv) {
     std::printf("art rasterised while drawing during the changes: %llu (%.2f MiB); raster cache %.1f MiB of %.0f\n",
                 static_cast<unsigned long long>(rasterisedInChanges), bytesInChanges / 1048576.0,
                 window.cairo().artCache().bytes() / 1048576.0, window.cairo().artCache().budgetBytes() / 1048576.0);
+    std::printf("pushed            %.1f%% of the picture a drawing, on average (%ld drawings)\n",
+                pushes ? 100 * pushedPixels / pushes / (double(window.drawableWidth()) * window.drawableHeight()) : 0.0,
+                pushes);
     std::printf("peak memory       %.1f MiB\n", peakMiB());
     std::fflush(stdout);
     std::_Exit(0);

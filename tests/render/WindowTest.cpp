@@ -325,6 +325,17 @@ TEST_F(WindowFixture, TheHardwareWindowUploadsOnlyWhatChangedAndShowsTheStagesPi
     d.frame();
     EXPECT_EQ(pushed(), (std::vector<PixelRect>{{150 + 298, 637, 771, 49}}));
     shows("resized, then moved back");
+
+    // A renderer that lost its textures' pixels, or its device, gets the whole picture again.
+    for (Uint32 lost : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+        SCOPED_TRACE(lost == SDL_RENDER_TARGETS_RESET ? "targets reset" : "device reset");
+        SDL_Event e{};
+        e.type = lost;
+        SDL_PushEvent(&e);
+        window.pumpEvents(stage);
+        EXPECT_EQ(pushed(), (std::vector<PixelRect>{{150, 0, 1200, 800}}));
+        shows("after the loss");
+    }
 }
 
 struct FitCase {

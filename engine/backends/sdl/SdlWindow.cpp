@@ -308,6 +308,18 @@ cairo_surface_t* SdlWindow::shownPicture() const {
     return direct_ ? direct_ : cairo_.surface();
 }
 
+void SdlWindow::textureLost(bool whole) {
+    // The texture keeps the picture between uploads of its changed parts: once its pixels are
+    // gone (or, with the device, the texture itself), the whole picture goes up again at once.
+    if (presentation_ != Presentation::Hardware) return;
+    if (whole && texture_) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    textureFresh_ = true;
+    resized_ = true;
+}
+
 void SdlWindow::noteShown(cairo_surface_t* s) {
     if (shownSomething_) return;
     // Until the first picture with something in it, look for a pixel that is not the background.

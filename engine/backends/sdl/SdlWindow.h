@@ -174,6 +174,8 @@ private:
     bool ensureTexture();
     void renderAndPresent(Stage& stage);
     void renderIntoTexture(Stage& stage);
+    // The renderer lost the texture's pixels (or, whole, the texture too).
+    void textureLost(bool whole);
     void present();
     void presentSoftware(bool whole);
     void makeDirect();

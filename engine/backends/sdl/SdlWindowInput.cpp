@@ -168,6 +168,10 @@ void SdlWindow::handle(const SDL_Event& ev, Stage& stage) {
             }
             break;
         }
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            textureLost(ev.type == SDL_RENDER_DEVICE_RESET);
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
             setActive(stage, false);
             break;
