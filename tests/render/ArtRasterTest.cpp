@@ -1,10 +1,12 @@
-// A raster is drawn only round what its art paints, and is still the very picture that drawing
-// the art's whole box makes, placed where the raster says it lies.
+// A raster is drawn only round what its art paints (its document cropped there), and is still
+// the picture that drawing the art's whole box makes, placed where the raster says it lies.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,13 @@ uint32_t pixel(const eng::ArtCache::Raster& r, int x, int y) {
     return reinterpret_cast<const uint32_t*>(row)[x];
 }
 
+// The largest difference of a channel.
+int apart(uint32_t p, uint32_t q) {
+    int most = 0;
+    for (int c = 0; c < 32; c += 8) most = std::max(most, std::abs(int((p >> c) & 0xFF) - int((q >> c) & 0xFF)));
+    return most;
+}
+
 TEST(ArtRaster, DrawnRoundWhatItPaintsItIsTheWholeBoxsPicture) {
     // The same layer with a dot in two far corners paints its whole box, so all of it is drawn.
     auto layer = art("layer", kLayer);
@@ -58,8 +67,10 @@ TEST(ArtRaster, DrawnRoundWhatItPaintsItIsTheWholeBoxsPicture) {
         for (int y = 0; y < int(400 * scale); ++y)
             for (int x = 0; x < int(600 * scale); ++x) {
                 bool corner = (x < 4 && y < 4) || (x >= int(599 * scale) - 1 && y >= int(399 * scale) - 1);
-                if (!corner && pixel(*part, x, y) != pixel(*all, x, y)) ++differing;
+                if (!corner && apart(pixel(*part, x, y), pixel(*all, x, y)) > 2) ++differing;
             }
+        // Rounding apart at most: the blur's faintest edge comes out 2 in 255 apart in the
+        // smaller picture.
         EXPECT_EQ(differing, 0);
         // The shadow spills to the right of and below the square; the faint line is kept too.
         EXPECT_NE(pixel(*part, int(423 * scale), int(193 * scale)) >> 24, 0u);

@@ -4,9 +4,12 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -15,6 +18,7 @@
 #endif
 
 #include "engine/services/Trace.h"
+#include "engine/text/Decimal.h"
 
 namespace eng {
 
@@ -336,7 +340,8 @@ cairo_surface_t* ArtCache::rasterise(const ArtSource& art, double sx, double sy,
     const int hgt = std::clamp(int(std::ceil(art.height * sy - 1e-6)), 1, kMaxSide);
     PixelBox whole{0, 0, w, hgt};
     PixelBox box = inkPixels(h, art, sx, sy, whole);
-    cairo_surface_t* s = drawDocument(h, art, sx, sy, box, &err);
+    cairo_surface_t* s = box != whole ? drawCropped(art, sx, sy, box) : nullptr;
+    if (!s) s = drawDocument(h, art, sx, sy, box, &err);
     // Paint on an edge of the box may go on beyond it (something fainter than the probe could
     // see, reaching further): then the whole box is drawn after all.
     if (s && box != whole && paintsAtInnerEdge(s, box, whole)) {
@@ -397,6 +402,94 @@ cairo_surface_t* ArtCache::drawDocument(RsvgHandle* h, const ArtSource& art, dou
     }
     cairo_surface_flush(s);
     return s;
+}
+
+cairo_surface_t* ArtCache::drawCropped(const ArtSource& art, double sx, double sy, PixelBox box) {
+    const std::string text = croppedDocument(art, sx, sy, box);
+    if (text.empty()) return nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), nullptr);
+    if (!h) return nullptr;
+    cairo_surface_t* s = newRasterSurface(box.x1 - box.x0, box.y1 - box.y0);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, sx, sy);
+    RsvgRectangle viewport{0, 0, (box.x1 - box.x0) / sx, (box.y1 - box.y0) / sy};
+    bool ok = rsvg_handle_render_document(h, cr, &viewport, nullptr);
+    cairo_destroy(cr);
+    g_object_unref(h);
+    if (!ok) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    return s;
+}
+
+namespace {
+// The value of an attribute of a start tag, or nothing.
+std::optional<std::string_view> attributeOf(std::string_view tag, std::string_view name) {
+    for (size_t p = tag.find(name); p != std::string_view::npos; p = tag.find(name, p + 1)) {
+        size_t q = p + name.size();
+        while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+        if (!std::isspace(static_cast<unsigned char>(tag[p - 1])) || q >= tag.size() || tag[q] != '=') continue;
+        ++q;
+        while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+        if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) return std::nullopt;
+        const size_t close = tag.find(tag[q], q + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        return tag.substr(q + 1, close - q - 1);
+    }
+    return std::nullopt;
+}
+
+// Where the root element's start tag begins, past the declaration, comments and doctype.
+std::optional<size_t> rootStart(std::string_view svg) {
+    size_t at = 0;
+    for (;;) {
+        while (at < svg.size() && std::isspace(static_cast<unsigned char>(svg[at]))) ++at;
+        std::string_view rest = svg.substr(at);
+        size_t skip = std::string_view::npos;
+        if (rest.substr(0, 2) == "<?") skip = rest.find("?>"), skip += skip != std::string_view::npos ? 2 : 0;
+        else if (rest.substr(0, 4) == "<!--") skip = rest.find("-->"), skip += skip != std::string_view::npos ? 3 : 0;
+        else if (rest.substr(0, 4) == "<svg") return at;
+        else return std::nullopt;  // a doctype, or no SVG root
+        if (skip == std::string_view::npos) return std::nullopt;
+        at += skip;
+    }
+}
+}  // namespace
+
+std::string ArtCache::croppedDocument(const ArtSource& art, double sx, double sy, PixelBox box) {
+    const std::string_view svg = art.svg;
+    // A style sheet might pick the root out by its place; text is laid out on the viewport's
+    // grid, and would move by a fraction of a pixel.
+    if (svg.find("<style") != std::string_view::npos || svg.find("<text") != std::string_view::npos) return {};
+    auto start = rootStart(svg);
+    if (!start) return {};
+    const size_t end = svg.find('>', *start);
+    if (end == std::string_view::npos) return {};
+    const std::string_view tag = svg.substr(*start, end - *start);
+    if (tag.size() < 5 || !std::isspace(static_cast<unsigned char>(tag[4]))) return {};
+    // Nested, the root takes the place its width and height give it, at (0, 0): that is the
+    // art's box when they are the box's own size and nothing else moves it.
+    for (const char* moves : {"x", "y", "transform"})
+        if (attributeOf(tag, moves)) return {};
+    auto sizeIs = [&](const char* name, double size) {
+        auto v = attributeOf(tag, name);
+        if (!v) return false;
+        std::string_view n = *v;
+        if (n.size() > 2 && n.substr(n.size() - 2) == "px") n.remove_suffix(2);
+        double d = 0;
+        return readDecimal(n, d) && std::abs(d - size) <= 1e-6 * std::max(1.0, size);
+    };
+    if (!sizeIs("width", art.width) || !sizeIs("height", art.height)) return {};
+    const double x = box.x0 / sx, y = box.y0 / sy, w = (box.x1 - box.x0) / sx, h = (box.y1 - box.y0) / sy;
+    std::string out(svg.substr(0, *start));
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + formatDecimal(w) + "\" height=\"" + formatDecimal(h) +
+           "\" viewBox=\"" + formatDecimal(x) + " " + formatDecimal(y) + " " + formatDecimal(w) + " " + formatDecimal(h) +
+           "\" preserveAspectRatio=\"none\">";
+    out += svg.substr(*start);
+    out += "</svg>";
+    return out;
 }
 
 bool ArtCache::paintsAtInnerEdge(cairo_surface_t* s, PixelBox box, PixelBox whole) {

@@ -145,7 +145,8 @@ private:
     // Thread-safe: touches nothing of the cache. The raster with its clear margins cut off
     // (see trimmed); x and y answer where it lies in the whole one. Only the pixels round what
     // the art paints are drawn, so that the pictures the drawing makes on its way (one for
-    // each thing drawn with an opacity or a filter) are no larger than what it paints.
+    // each thing drawn with an opacity or a filter) are no larger than what it paints: the
+    // document is cropped there (see drawCropped).
     static cairo_surface_t* rasterise(const ArtSource& art, double sx, double sy, std::string* why, int& x, int& y);
     // Pixels [x0, x1) × [y0, y1) of the art's whole raster.
     struct PixelBox {
@@ -160,6 +161,15 @@ private:
     // the library's reason) when it cannot be drawn.
     static cairo_surface_t* drawDocument(RsvgHandle* h, const ArtSource& art, double sx, double sy, PixelBox box,
                                          GError** err);
+    // The document cropped to those pixels and drawn into a surface of them; null when it cannot
+    // be cropped. The SVG library draws what it lays down at an opacity or through a filter into
+    // pictures the size of the document's viewport, whatever the surface: cropped, the viewport
+    // is the box.
+    static cairo_surface_t* drawCropped(const ArtSource& art, double sx, double sy, PixelBox box);
+    // The art's document inside one whose viewport is those pixels of its raster, at the same
+    // place; empty when the document's root could not be placed so (a style sheet, a root
+    // moved or sized otherwise than the art's box) or when it holds text.
+    static std::string croppedDocument(const ArtSource& art, double sx, double sy, PixelBox box);
     // Whether the surface of those pixels paints on an edge of it that is not the whole box's.
     static bool paintsAtInnerEdge(cairo_surface_t* s, PixelBox box, PixelBox whole);
     // The part of the raster inside the box of its pixels that are not fully clear (a copy,
