@@ -307,8 +307,8 @@ TEST_F(RenderTest, OpaqueArtOverThePictureLeavesItAsIfEverythingUnderItWereDrawn
 
 // Scaled and turned art at rest, under a light that changes every frame, is drawn from its
 // picture as it lands: every picture is the one a renderer drawing the stage for the first
-// time makes, while it rests, after it moved and came to rest elsewhere, after it turned, and
-// at another size of the picture.
+// time makes (to the rounding of a blend), while it rests, after it moved and came to rest
+// elsewhere, after it turned, and at another size of the picture.
 TEST_F(RenderTest, ScaledArtAtRestUnderAChangingLightShowsWhatAFreshDrawingShows) {
     stage->addChild(rect(0, 0, 600, 400, 0x204060));
     auto back = std::make_shared<ArtObject>(redArt("test/red-settled.svg"));
@@ -323,10 +323,14 @@ TEST_F(RenderTest, ScaledArtAtRestUnderAChangingLightShowsWhatAFreshDrawingShows
         const unsigned char* d = cairo_image_surface_get_data(s);
         return std::vector<unsigned char>(d, d + size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s));
     };
+    // Drawn from its picture, a blend may come out a step or two from the fresh drawing's.
     auto asFresh = [&] {
         HeadlessRenderer fresh{renderer.width(), renderer.height()};
         fresh.render(*stage);
-        return picture(renderer.surface()) == picture(fresh.surface());
+        auto a = picture(renderer.surface()), b = picture(fresh.surface());
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs(int(a[i]) - int(b[i])) > 2) return false;
+        return true;
     };
     for (int i = 0; i < 4; ++i) {
         light->setAlpha(0.3 + 0.1 * i);

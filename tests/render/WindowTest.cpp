@@ -113,6 +113,14 @@ TEST_F(WindowFixture, BackEndsTheLoopUnlessAListenerKeepsIt) {
 
 // How far what the window's surface shows departs from the stage drawn on its own at the
 // window's view, and from the bars around it: the pixels that differ, and the first of them.
+// Turned art that rests is drawn from its picture as it lands (see CairoRenderer), whose blends
+// may come out a step or two from a first drawing's: on the stage, a pixel differs from three
+// steps on.
+bool nearRgb(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) return false;
+    return true;
+}
 struct Shown {
     long stageOff = 0, barsOff = 0;
     std::string first;
@@ -141,7 +149,7 @@ Shown compareWithReference(SdlWindow& window, Stage& stage) {
             bool onStage = x >= v.x && y >= v.y && x < v.x + v.w && y < v.y + v.h;
             if (onStage)
                 want = reinterpret_cast<const uint32_t*>(refData + (y - v.y) * refStride)[x - v.x] & 0xFFFFFF;
-            if (shown == want) continue;
+            if (onStage ? nearRgb(shown, want) : shown == want) continue;
             ++(onStage ? out.stageOff : out.barsOff);
             if (out.first.empty()) out.first = std::to_string(x) + "," + std::to_string(y);
         }
@@ -151,11 +159,9 @@ Shown compareWithReference(SdlWindow& window, Stage& stage) {
         cairo_surface_flush(pic);
         for (int y = 0; y < v.h && !out.pictureOff; ++y)
             for (int x = 0; x < v.w; ++x)
-                out.pictureOff += (reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pic) +
-                                                                    y * cairo_image_surface_get_stride(pic))[x] ^
-                                   reinterpret_cast<const uint32_t*>(refData + y * refStride)[x]) & 0xFFFFFF
-                                      ? 1
-                                      : 0;
+                out.pictureOff += !nearRgb(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pic) +
+                                                                           y * cairo_image_surface_get_stride(pic))[x],
+                                           reinterpret_cast<const uint32_t*>(refData + y * refStride)[x]);
     }
     cairo_surface_destroy(ref);
     return out;
@@ -263,9 +269,9 @@ TEST_F(WindowFixture, TheWindowShowsTheStagesPictureThroughChangesResizesAndExpo
                 SDL_GetRGB(reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x],
                            s->format, &r, &g, &b);
                 uint32_t want = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
-                off += (reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) +
-                                                          y * cairo_image_surface_get_stride(png))[x] &
-                        0xFFFFFF) != want;
+                off += !nearRgb(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) +
+                                                                y * cairo_image_surface_get_stride(png))[x],
+                                want);
             }
         EXPECT_EQ(off, 0) << "the screenshot is what the window shows";
         cairo_surface_destroy(png);

@@ -142,7 +142,8 @@ void clipDeviceRect(cairo_t* cr, const Rect& r) {
 CairoRenderer::CairoRenderer(int width, int height) : width_(0), height_(0) { setOutputSize(width, height); }
 
 CairoRenderer::~CairoRenderer() {
-    for (auto& [k, st] : settled_) cairo_surface_destroy(st.picture);
+    for (auto& [k, st] : settled_)
+        if (st.picture) cairo_surface_destroy(st.picture);
     for (auto& [k, e] : text_)
         if (e.bitmap) cairo_surface_destroy(e.bitmap);
     if (surface_) cairo_surface_destroy(surface_);
@@ -581,19 +582,27 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
 const CairoRenderer::Settled* CairoRenderer::settledPicture(const ArtObject& art, const ArtCache::Raster& raster,
                                                             const Matrix& pm) {
     auto it = settled_.find(&art);
+    bool again = false;  // drawn the same way by the drawing before
     if (it != settled_.end()) {
         Settled& s = it->second;
         if (s.m == pm && s.raster == raster.surface && s.device == deviceFromStage_) {
             s.lastUsed = renders_;
-            return &s;
+            if (s.picture) return &s;
+            again = true;
         }
         settledBytes_ -= s.bytes;
-        cairo_surface_destroy(s.picture);
+        if (s.picture) cairo_surface_destroy(s.picture);
         settled_.erase(it);
     }
     // Only what scaling or turning makes dear: art placed pixel for pixel is drawn as cheaply
     // from its raster.
     if (std::abs(pm.a - 1) < 1e-9 && std::abs(pm.d - 1) < 1e-9 && pm.b == 0 && pm.c == 0) return nullptr;
+    if (!again) {
+        // Drawn from its raster the first time it rests: a room that comes to rest draws no
+        // more, and keeps no picture of its art for nothing.
+        settled_[&art] = Settled{pm, raster.surface, deviceFromStage_, nullptr, 0, 0, 0, renders_};
+        return nullptr;
+    }
     const int rw = cairo_image_surface_get_width(raster.surface), rh = cairo_image_surface_get_height(raster.surface);
     Rect b = pm.mapRect(Rect{0, 0, double(rw), double(rh)}).intersected(Rect{0, 0, double(targetW_), double(targetH_)});
     if (b.empty()) return nullptr;
@@ -625,7 +634,7 @@ void CairoRenderer::dropUnsettled() {
     for (auto it = settled_.begin(); it != settled_.end();) {
         if (it->second.lastUsed != renders_) {
             settledBytes_ -= it->second.bytes;
-            cairo_surface_destroy(it->second.picture);
+            if (it->second.picture) cairo_surface_destroy(it->second.picture);
             it = settled_.erase(it);
         } else {
             ++it;

@@ -108,18 +108,19 @@ private:
         double rx, ry;
     };
     void findCover(const Rect& area);
-    // Scaled or turned art at rest is drawn from its picture as it lands on the output, made
-    // (filtered as at rest) the first time and kept while the art, its raster and its place
-    // stay the same: a cutscene's still backdrop under a flickering light, or a head between
-    // its blinks, is then copied each frame instead of filtered again, and every drawing of it
-    // there, whole or in part, shows the same pixels. The pictures of the art the last drawing
-    // drew are kept, within one output picture's worth of pixels; art beyond that is drawn
-    // from its raster.
+    // Scaled or turned art drawn at rest by two drawings running is drawn from its picture as it
+    // lands on the output, made (filtered as at rest) by the second and kept while the art,
+    // its raster and its place stay the same: a cutscene's still backdrop under a flickering
+    // light, or a head between its blinks, is then copied each frame instead of filtered
+    // again. (Filtering into that picture starts from another pixel than filtering into the
+    // output does, so a blend may come out a step or two apart.) The pictures of the art the
+    // last drawing drew are kept, within one output picture's worth of pixels; art beyond that
+    // is drawn from its raster.
     struct Settled {
         Matrix m;  // the raster's pixels to the output's
         const cairo_surface_t* raster = nullptr;
         Matrix device;
-        cairo_surface_t* picture = nullptr;
+        cairo_surface_t* picture = nullptr;  // null until the art rests a second drawing
         int x = 0, y = 0;  // where the picture lies on the output
         size_t bytes = 0;
         uint64_t lastUsed = 0;
