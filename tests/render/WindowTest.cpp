@@ -304,6 +304,7 @@ TEST_F(WindowFixture, TheHardwareWindowUploadsOnlyWhatChangedAndShowsTheStagesPi
         Shown shown = compareWithReference(window, stage);
         EXPECT_EQ(shown.stageOff, 0) << "first at " << shown.first;
         EXPECT_EQ(shown.barsOff, 0) << "first at " << shown.first;
+        EXPECT_EQ(shown.pictureOff, 0) << "the picture the window presented";
     };
     stage.markDirty();
     window.pumpEvents(stage);

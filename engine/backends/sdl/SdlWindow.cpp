@@ -304,7 +304,8 @@ void SdlWindow::renderIntoTexture(Stage& stage) {
 }
 
 cairo_surface_t* SdlWindow::shownPicture() const {
-    if (presentation_ != Presentation::Software || !drawn_ || texW_ <= 0 || texH_ <= 0) return nullptr;
+    if (!drawn_ || texW_ <= 0 || texH_ <= 0) return nullptr;
+    // Through SDL's renderer, cairo's own picture is what went up into the texture.
     return direct_ ? direct_ : cairo_.surface();
 }
 

@@ -115,8 +115,8 @@ public:
     // Whether cairo draws straight into the window's surface (software).
     bool drawsInPlace() const { return direct_ != nullptr; }
     // The stage's picture as it was last presented, texW x texH pixels of cairo's kind: the
-    // stage's rectangle of the window's surface, or the picture SDL converted from (software);
-    // null before the first drawing and where the picture went into a texture (hardware).
+    // stage's rectangle of the window's surface, or the picture SDL converted from (software)
+    // or uploaded into the texture from (hardware); null before the first drawing.
     cairo_surface_t* shownPicture() const;
     // Allows drawing in place where the surface permits it (the default), or always draws into
     // a picture of cairo's own that SDL converts, as on surfaces of another pixel layout.
