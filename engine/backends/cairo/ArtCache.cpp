@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
 #define DH_RASTER_PAGES 1
@@ -279,7 +282,20 @@ void ArtCache::work() {
         lock.lock();
         finished_.push_back(std::move(job));
         done_.notify_all();
+        if (queued_.empty()) {
+            lock.unlock();
+            giveBackFreedMemory();
+            lock.lock();
+        }
     }
+}
+
+void ArtCache::giveBackFreedMemory() {
+#ifdef __GLIBC__
+    // What the drawing took on its way and freed again stays in the allocator's free lists
+    // otherwise, counted in the process's memory, until something of its size comes again.
+    malloc_trim(0);
+#endif
 }
 
 void ArtCache::adoptFinished() {

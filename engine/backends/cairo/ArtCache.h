@@ -195,6 +195,8 @@ private:
     void adoptFinished();
     void waitFor(const Key& key);
     void work();
+    // Hands the memory freed by a batch of rasterising back to the system (where the allocator can).
+    static void giveBackFreedMemory();
     static void clampScale(const ArtSource& art, double& sx, double& sy);
 
     std::unordered_map<Key, Entry, KeyHash> entries_;
