@@ -8,6 +8,9 @@
 # libsdl2-ttf-dev) and a Release build (in build/, or the folder BUILD names).
 #   [BUILD=DIR] [LOGS=DIR] bash bench/playthrough-vs-yardstick.sh [CPUS]   (default CPUS 12-13)
 # LOGS keeps the frame log, the memory log and the route's output there.
+# The game plays with sound on SDL's dummy audio device (a virtual display has no sound card),
+# so the sounds it decodes and mixes are counted as on a player's machine; SDL_AUDIODRIVER set
+# to something else chooses otherwise (an empty value: the device SDL finds, none under Xvfb here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cpus=${1:-12-13}
@@ -44,8 +47,9 @@ echo "yardstick at $fps fps, CPU a frame of the whole process over $((fps * 10))
 
 logs=${LOGS:-$work}
 mkdir -p "$logs"
-echo "== the window playthrough, pinned to $cpus"
-if ! MEMORY_LOG=$logs/memory.log $pin bash scripts/window-playthrough.sh "$build" --frame-log "$logs/frames.log" >"$logs/play.log"; then
+audio=${SDL_AUDIODRIVER-dummy}
+echo "== the window playthrough, pinned to $cpus, audio device: ${audio:-none}"
+if ! SDL_AUDIODRIVER=$audio MEMORY_LOG=$logs/memory.log $pin bash scripts/window-playthrough.sh "$build" --frame-log "$logs/frames.log" >"$logs/play.log"; then
   tail -n 30 "$logs/play.log"
   exit 1
 fi
