@@ -401,15 +401,15 @@ ArtCache::PixelBox ArtCache::inkPixels(RsvgHandle* h, const ArtSource& art, doub
     return b;
 }
 
-cairo_surface_t* ArtCache::drawDocument(RsvgHandle* h, const ArtSource& art, double sx, double sy, PixelBox box,
-                                        GError** err) {
-    cairo_surface_t* s = newRasterSurface(box.x1 - box.x0, box.y1 - box.y0);
+namespace {
+// The document drawn into a new raster of w × h pixels through the scale, shifted by (tx, ty)
+// pixels, its root laid out in the viewport; null when it cannot be drawn.
+cairo_surface_t* paintDocument(RsvgHandle* h, int w, int hgt, double tx, double ty, double sx, double sy,
+                               const RsvgRectangle& viewport, GError** err) {
+    cairo_surface_t* s = newRasterSurface(w, hgt);
     cairo_t* cr = cairo_create(s);
-    // The document is stretched to the art's box; the surface holds the box's pixels from
-    // (x0, y0), whole pixels away, so that every pixel is drawn as in the whole raster.
-    cairo_translate(cr, -box.x0, -box.y0);
+    cairo_translate(cr, tx, ty);
     cairo_scale(cr, sx, sy);
-    RsvgRectangle viewport{0, 0, art.width, art.height};
     bool ok = rsvg_handle_render_document(h, cr, &viewport, err);
     cairo_destroy(cr);
     if (!ok) {
@@ -419,24 +419,24 @@ cairo_surface_t* ArtCache::drawDocument(RsvgHandle* h, const ArtSource& art, dou
     cairo_surface_flush(s);
     return s;
 }
+}  // namespace
+
+cairo_surface_t* ArtCache::drawDocument(RsvgHandle* h, const ArtSource& art, double sx, double sy, PixelBox box,
+                                        GError** err) {
+    // The document is stretched to the art's box; the surface holds the box's pixels from
+    // (x0, y0), whole pixels away, so that every pixel is drawn as in the whole raster.
+    return paintDocument(h, box.x1 - box.x0, box.y1 - box.y0, -box.x0, -box.y0, sx, sy,
+                         RsvgRectangle{0, 0, art.width, art.height}, err);
+}
 
 cairo_surface_t* ArtCache::drawCropped(const ArtSource& art, double sx, double sy, PixelBox box) {
     const std::string text = croppedDocument(art, sx, sy, box);
     if (text.empty()) return nullptr;
     RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), nullptr);
     if (!h) return nullptr;
-    cairo_surface_t* s = newRasterSurface(box.x1 - box.x0, box.y1 - box.y0);
-    cairo_t* cr = cairo_create(s);
-    cairo_scale(cr, sx, sy);
-    RsvgRectangle viewport{0, 0, (box.x1 - box.x0) / sx, (box.y1 - box.y0) / sy};
-    bool ok = rsvg_handle_render_document(h, cr, &viewport, nullptr);
-    cairo_destroy(cr);
+    const int w = box.x1 - box.x0, hgt = box.y1 - box.y0;
+    cairo_surface_t* s = paintDocument(h, w, hgt, 0, 0, sx, sy, RsvgRectangle{0, 0, w / sx, hgt / sy}, nullptr);
     g_object_unref(h);
-    if (!ok) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    cairo_surface_flush(s);
     return s;
 }
 

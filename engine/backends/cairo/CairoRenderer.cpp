@@ -127,6 +127,20 @@ bool hidesArea(const ArtCache::Raster& r, const Matrix& rasterToDevice, const Re
     return true;
 }
 
+// The pixels of the art's kept raster (made at rx, ry pixels a unit) to the device's, for art
+// drawn with matrix m.
+Matrix rasterToDevice(const Matrix& m, const Rect& box, const ArtCache::Raster& raster, double rx, double ry) {
+    return m * Matrix{1 / rx, 0, 0, 1 / ry, box.x + raster.x / rx, box.y + raster.y / ry};
+}
+
+// Paints the source set on cr at the alpha; the cover over everything under it is copied.
+void paintSource(cairo_t* cr, double alpha, bool isCover) {
+    if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (alpha >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, alpha);
+    if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
 bool within(const Rect& outer, const Rect& r) {
     return r.x >= outer.x && r.y >= outer.y && r.right() <= outer.right() && r.bottom() <= outer.bottom();
 }
@@ -527,9 +541,8 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     rasterScales(*src, m, dsx, dsy, rx, ry);
     const ArtCache::Raster* raster = art_.raster(*src, rx, ry);
     if (!raster) return;
-    Rect box = src->box();
     // The kept part's pixels to device pixels.
-    Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x + raster->x / rx, box.y + raster->y / ry};
+    Matrix pm = rasterToDevice(m, src->box(), *raster, rx, ry);
     int w = cairo_image_surface_get_width(raster->surface), h = cairo_image_surface_get_height(raster->surface);
 
     // Opaque art placed pixel for pixel is copied rather than blended.
@@ -558,10 +571,7 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
         if (const Settled* done = settledPicture(art, *raster, pm)) {
             cairo_identity_matrix(cr);
             cairo_set_source_surface(cr, done->picture, done->x, done->y);
-            if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            if (alpha >= 1) cairo_paint(cr);
-            else cairo_paint_with_alpha(cr, alpha);
-            if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            paintSource(cr, alpha, isCover);
             return;
         }
     }
@@ -573,10 +583,7 @@ void CairoRenderer::drawArt(cairo_t* cr, const ArtObject& art, const Matrix& m, 
     } else {
         cairo_pattern_set_filter(cairo_get_source(cr), restFilter(pm));
     }
-    if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    if (alpha >= 1) cairo_paint(cr);
-    else cairo_paint_with_alpha(cr, alpha);
-    if (isCover) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    paintSource(cr, alpha, isCover);
 }
 
 const CairoRenderer::Settled* CairoRenderer::settledPicture(const ArtObject& art, const ArtCache::Raster& raster,
@@ -655,8 +662,7 @@ void CairoRenderer::findCover(const Rect& area) {
         const ArtCache::Raster* raster = art_.held(*c->art->source(), rx, ry);
         if (!raster) continue;
         // The raster's pixels to the picture's, as drawArt places them.
-        Rect box = c->art->source()->box();
-        Matrix pm = m * Matrix{1 / rx, 0, 0, 1 / ry, box.x + raster->x / rx, box.y + raster->y / ry};
+        Matrix pm = rasterToDevice(m, c->art->source()->box(), *raster, rx, ry);
         if (restFilter(pm) == CAIRO_FILTER_GOOD) continue;  // its filter reaches further than a pixel
         if (hidesArea(*raster, pm, area)) {
             cover_ = c->art;
